@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+// The port object's settings, with the values this tool stores for its port.
+enum TDataBits { dbFive, dbSix, dbSeven, dbEight };
+enum TParityBits { prNone, prOdd, prEven, prMark, prSpace };
+enum TStopBits { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
+enum TDTRFlowControl { dtrDisable, dtrEnable, dtrHandshake };
+enum TRTSFlowControl { rtsDisable, rtsEnable, rtsHandshake, rtsToggle };
+enum TSyncMethod { smThreadSync, smWindowSync, smNone };
+
+// Port events, as mask bits.
+enum TComEvent : std::uint32_t {
+    evRxChar = 0x0001,
+    evRxFlag = 0x0002,
+    evTxEmpty = 0x0004,
+    evCTS = 0x0008,
+    evDSR = 0x0010,
+    evRLSD = 0x0020,
+    evBreak = 0x0040,
+    evError = 0x0080,
+    evRing = 0x0100,
+    evRx80Full = 0x0400,
+};
+using TComEvents = std::uint32_t;
+inline constexpr TComEvents kAllComEvents = 0x05FF;
+
+struct TComParity {
+    TParityBits Bits = prNone;
+    bool Check = false;
+    bool Replace = false;
+    char ReplaceChar = 0;
+};
+
+struct TComFlowControl {
+    bool OutCTSFlow = false;
+    bool OutDSRFlow = false;
+    TDTRFlowControl ControlDTR = dtrDisable;
+    TRTSFlowControl ControlRTS = rtsDisable;
+    bool XonXoffOut = false;
+    bool XonXoffIn = false;
+    bool DSRSensitivity = false;
+    bool TxContinueOnXoff = false;
+    char XonChar = 17;
+    char XoffChar = 19;
+};
+
+struct TComBuffer {
+    int InputSize = 1024;
+    int OutputSize = 1024;
+};
+
+struct TComTimeouts {
+    int ReadInterval = -1;  // no limit between bytes
+    int ReadTotalMultiplier = 0;
+    int ReadTotalConstant = 1000;
+    int WriteTotalMultiplier = 0;
+    int WriteTotalConstant = 1000;
+};
+
+struct TComSettings {
+    TDataBits DataBits = dbEight;
+    TComParity Parity;
+    TStopBits StopBits = sbOneStopBit;
+    TComFlowControl FlowControl;
+    bool DiscardNull = false;
+    char EventChar = 0;
+    TComBuffer Buffer;
+    TComTimeouts Timeouts;
+    TComEvents Events = kAllComEvents;
+    bool TriggersOnRxChar = false;  // off: received data is drained and discarded while idle
+    TSyncMethod SyncMethod = smThreadSync;
+    std::uint32_t CustomBaudRate = 9600;
+};

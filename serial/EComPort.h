@@ -1,0 +1,35 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Error numbers of the port object; each has a fixed text (see EComPort::Text).
+enum TComErrorNumber : int {
+    CE_OpenFailed = 1,
+    CE_WriteFailed = 2,
+    CE_ReadFailed = 3,
+    CE_PurgeFailed = 5,
+    CE_SetStateFailed = 7,
+    CE_SetTimeoutsFailed = 8,
+    CE_SetupComFailed = 9,
+    CE_ClearComFailed = 10,
+    CE_ModemStatFailed = 11,
+    CE_PortNotOpen = 24,
+};
+
+// Every failure of the serial layer. The message is the error's text, followed by
+// " (Error: <errno>)" when a system error code is known (> 0).
+class EComPort : public std::runtime_error {
+public:
+    EComPort(TComErrorNumber number, int systemCode);
+
+    TComErrorNumber ErrorNumber() const { return number_; }
+    // The errno of the failing call, or -1 when there is none.
+    int SystemCode() const { return systemCode_; }
+
+    static const char* Text(TComErrorNumber number);
+
+private:
+    TComErrorNumber number_;
+    int systemCode_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "protocol/BaudRate.h"
+#include "serial/ComSettings.h"
+
+class TComSyncTarget;
+class TComThread;
+
+// One serial port. Every call runs on the user-interface thread; every failure raises
+// EComPort. While open, an event thread watches the device and hands received data to the
+// user-interface thread (through the sync target), where it is read and discarded.
+class TComPort {
+public:
+    TComPort();
+    ~TComPort();  // closes the port; never throws
+    TComPort(const TComPort&) = delete;
+    TComPort& operator=(const TComPort&) = delete;
+
+    bool Connected() const { return fd_ >= 0; }
+
+    const std::string& Port() const { return port_; }
+    // Same text (case counts): nothing. Otherwise stored, and an open port is reopened on it.
+    void SetPort(const std::string& port);
+
+    TBaudRate BaudRate() const { return baudRate_; }
+    // Same value: nothing. Otherwise stored, and applied at once on an open port.
+    void SetBaudRate(TBaudRate rate);
+
+    // Settings handed to the system; the stored form's values by default.
+    const TComSettings& Settings() const { return settings_; }
+
+    void Open();   // no-op when open
+    void Close();  // no-op when closed
+
+    // Sends `count` bytes; returns when handed to the device or at the write time-out.
+    int Write(const void* buffer, int count);
+    // Receives up to `count` bytes from buffer[0] on; ends when `count` bytes arrived or at the
+    // read time-out (1000 ms after the start). Bytes past those received are untouched.
+    int Read(void* buffer, int count);
+
+    // Where the event thread's hand-offs go. Not owned; may be null (then hand-offs wait
+    // until Close serves them). Set it before Open.
+    void SetSyncTarget(TComSyncTarget* target) { syncTarget_ = target; }
+
+    // Runs on the user-interface thread for each handed-over event: the idle drain.
+    void HandleEvents(TComEvents events);
+
+    // For tests and diagnostics: whether the event thread is alive.
+    bool EventThreadRunning() const;
+
+private:
+    void ApplyLineSettings();
+    void ReleaseDevice() noexcept;
+
+    std::string port_ = "COM1";
+    TBaudRate baudRate_ = br9600;
+    TComSettings settings_;
+    int fd_ = -1;
+    TComSyncTarget* syncTarget_ = nullptr;
+    std::unique_ptr<TComThread> thread_;
+};
+
+// The device path of a port name: "/..." as it stands, COMn is /dev/ttyS<n-1> (any letter
+// case, n >= 1), anything else is a device under /dev.
+std::string DevicePathForPort(const std::string& port);
