@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class TComPort;
+class TPortSource;
+
+// The port selector: a drop-down list (no typing) of the machine's serial ports, bound to a port
+// object. A user's pick is written to the port object's Port first; only then OnChange runs.
+//
+// Lifetime: the selector reads or writes the bound port only inside SetComPort and while it
+// handles a user's pick; its destructor does not touch the port. An owner that destroys the port
+// first must therefore not let the selector handle input afterwards: unbind it
+// (SetComPort(nullptr)) or destroy the selector first.
+class TComComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    enum TComProperty { cpNone, cpPort };
+
+    // `source` lists the ports (nullptr: the machine's sysfs listing). Not owned; must outlive the
+    // call to SetComProperty(cpPort), which is the only time it is read.
+    explicit TComComboBox(QWidget* parent = nullptr, TPortSource* source = nullptr);
+    ~TComComboBox() override;
+
+    TComProperty ComProperty() const { return comProperty_; }
+    // cpPort runs the port listing; cpNone empties the list. The same value again does nothing.
+    void SetComProperty(TComProperty property);
+
+    bool AutoApply() const { return autoApply_; }
+    // On: a pick is written to the port object at once. Off: a pick only runs OnChange.
+    void SetAutoApply(bool on);
+
+    QString Text() const { return currentText(); }
+    // Selects the first entry equal to `text` ignoring letter case; otherwise changes nothing.
+    void SetText(const QString& text);
+
+    int ItemIndex() const { return currentIndex(); }
+    // -1 (or any index outside the list) clears the selection.
+    void SetItemIndex(int index);
+
+    TComPort* ComPort() const { return comPort_; }
+    // Binds the selector (not owned). Selects the first entry equal to the port's name ignoring
+    // letter case, or clears the selection; the port itself is not changed. nullptr unbinds and
+    // leaves the selection alone.
+    void SetComPort(TComPort* port);
+
+    // Runs after a user's pick has been written to the port object (never for code changes).
+    std::function<void(TComComboBox* sender)> OnChange;
+    // Gets the failure of a pick (EComPort from SetPort): the window routes it to the error box.
+    // No exception ever leaves a Qt slot.
+    std::function<void(const std::exception& failure)> OnFailure;
+
+private:
+    void ListPortsIntoEntries();
+    void SelectPortName();
+    int FindEntryIgnoringCase(const QString& text) const;
+    void ApplyPick(int index);
+
+    TPortSource* source_;
+    TComProperty comProperty_ = cpNone;
+    bool autoApply_ = false;
+    TComPort* comPort_ = nullptr;
+};
