@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QString>
 
@@ -50,14 +51,15 @@ public:
 
     // Runs after a user's pick has been written to the port object (never for code changes).
     std::function<void(TComComboBox* sender)> OnChange;
-    // Gets the failure of a pick (EComPort from SetPort): the window routes it to the error box.
-    // No exception ever leaves a Qt slot.
+    // Gets the failure of a pick (EComPort from SetPort, then OnChange does not run; or a failure
+    // thrown by OnChange): the window routes it to the error box. No exception ever leaves a Qt
+    // slot.
     std::function<void(const std::exception& failure)> OnFailure;
 
 private:
     void ListPortsIntoEntries();
     void SelectPortName();
-    int FindEntryIgnoringCase(const QString& text) const;
+    int FindEntryIgnoringCase(const QByteArray& name) const;
     void ApplyPick(int index);
 
     TPortSource* source_;
