@@ -1,0 +1,318 @@
+#include "serial/widgets/TComComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakePortSource.h"
+#include "serial/EComPort.h"
+#include "serial/TComPort.h"
+
+namespace {
+
+// The master side of a pseudo-terminal; the port object opens the slave by its path.
+class Pty {
+public:
+    Pty() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[64] = {};
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof name) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        slave_ = name;
+    }
+    ~Pty() { ::close(master_); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    const std::string& SlavePath() const { return slave_; }
+    void Send(const std::string& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+// A port name that maps to a device that does not exist.
+const char kMissingPort[] = "ttyMT307cGone0";
+
+// Records what the window's handlers would see.
+struct Handlers {
+    int changes = 0;
+    std::vector<std::string> portAtChange;
+    std::vector<bool> connectedAtChange;
+    std::optional<TComErrorNumber> failure;
+    int failures = 0;
+
+    void Attach(TComComboBox& selector) {
+        selector.OnChange = [this](TComComboBox* sender) {
+            ++changes;
+            portAtChange.push_back(sender->ComPort()->Port());
+            connectedAtChange.push_back(sender->ComPort()->Connected());
+        };
+        selector.OnFailure = [this](const std::exception& e) {
+            ++failures;
+            if (const auto* com = dynamic_cast<const EComPort*>(&e))
+                failure = com->ErrorNumber();
+        };
+    }
+};
+
+// The window's start-up steps, in the window's order.
+void StartUp(TComComboBox& selector, TComPort& port) {
+    selector.SetComProperty(TComComboBox::cpPort);
+    selector.SetAutoApply(true);
+    selector.SetText("COM1");
+    selector.SetItemIndex(0);
+    selector.SetComPort(&port);
+}
+
+std::vector<std::string> Entries(const TComComboBox& selector) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < selector.count(); ++i)
+        entries.push_back(selector.itemText(i).toStdString());
+    return entries;
+}
+
+void ShowWithFocus(TComComboBox& selector) {
+    selector.show();
+    selector.activateWindow();
+    selector.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
+}
+
+// A pick as the user makes it: a key press on the closed selector, or a click in its list.
+enum class Input { DownKey, MouseInList };
+
+const char* InputName(Input input) {
+    return input == Input::DownKey ? "DownKey" : "MouseInList";
+}
+void PrintTo(Input input, std::ostream* os) {
+    *os << InputName(input);
+}
+
+void Pick(TComComboBox& selector, Input input, int index) {
+    if (input == Input::DownKey) {
+        ASSERT_EQ(selector.currentIndex() + 1, index) << "the down key moves one entry";
+        QTest::keyClick(&selector, Qt::Key_Down);
+        return;
+    }
+    selector.showPopup();
+    QAbstractItemView* list = selector.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    // The item's row, in the middle of the list's width (an item may be laid out wider).
+    const QRect item = list->visualRect(list->model()->index(index, 0));
+    const QPoint inItem(list->viewport()->width() / 2, item.center().y());
+    ASSERT_TRUE(item.contains(inItem) && list->viewport()->rect().contains(inItem));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, inItem);
+}
+
+struct StartUpCase {
+    const char* title;
+    std::vector<std::string> ports;
+    std::vector<std::string> entries;
+    int index;
+};
+
+class SelectorStartUp : public ::testing::TestWithParam<StartUpCase> {};
+
+TEST_P(SelectorStartUp, ShowsTheEntryOfThePortNameOrNothing) {
+    std::vector<FakePortSource::Value> values;
+    for (const std::string& port : GetParam().ports)
+        values.push_back({TPortValueStatus::Success, port + '\0'});
+    FakePortSource source(values);
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+
+    StartUp(selector, port);
+
+    EXPECT_EQ(Entries(selector), GetParam().entries);
+    EXPECT_EQ(selector.ItemIndex(), GetParam().index);
+    EXPECT_EQ(selector.Text().toStdString(),
+              GetParam().index < 0 ? "" : GetParam().entries[GetParam().index]);
+    EXPECT_EQ(port.Port(), "COM1") << "binding does not change the port object";
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(handlers.changes, 0);
+    EXPECT_EQ(handlers.failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PortSources, SelectorStartUp,
+    ::testing::Values(
+        StartUpCase{"Com1Present", {"COM1", "COM2", "COM10"}, {"COM1", "COM10", "COM2"}, 0},
+        StartUpCase{"Com1AbsentOthersListed", {"COM3", "COM4"}, {"COM3", "COM4"}, -1},
+        StartUpCase{"LowerCaseCom1", {"ttyS1", "com1"}, {"com1", "ttyS1"}, 0},
+        StartUpCase{"Com1NotFirst", {"ttyS0", "COM1", "COM0"}, {"COM0", "COM1", "ttyS0"}, 1},
+        StartUpCase{"DuplicateCom1FirstMatch", {"COM1", "com1"}, {"COM1", "com1"}, 0},
+        StartUpCase{"NoPorts", {}, {}, -1}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(SelectorStartUpSteps, EachStepSelectsAsTheWindowExpects) {
+    FakePortSource source = FakePortSource::WithPorts({"COM3", "com2", "COM4"});
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+
+    EXPECT_EQ(selector.count(), 0);
+    selector.SetComProperty(TComComboBox::cpPort);
+    EXPECT_EQ(selector.Text(), "com2") << "no port bound: the first entry";
+    selector.SetText("cOm4");
+    EXPECT_EQ(selector.Text(), "COM4");
+    selector.SetText("COM1");
+    EXPECT_EQ(selector.Text(), "COM4") << "no such entry: unchanged";
+    selector.SetItemIndex(0);
+    EXPECT_EQ(selector.Text(), "com2");
+    port.SetPort("Com3");
+    selector.SetComPort(&port);
+    EXPECT_EQ(selector.Text(), "COM3");
+    EXPECT_EQ(port.Port(), "Com3");
+    EXPECT_EQ(handlers.changes, 0);
+}
+
+TEST(SelectorListing, IsReadOnceOnly) {
+    FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2"});
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+    Pick(selector, Input::MouseInList, 1);
+    selector.SetComProperty(TComComboBox::cpPort);
+    EXPECT_EQ(source.openCalls, 1);
+    EXPECT_EQ(selector.count(), 2);
+    EXPECT_EQ(selector.Text(), "COM2");
+}
+
+class SelectorPick : public ::testing::TestWithParam<Input> {};
+
+TEST_P(SelectorPick, WritesThePortBeforeOnChangeRuns) {
+    FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2", "COM10"});
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+
+    Pick(selector, GetParam(), 1);
+
+    ASSERT_EQ(handlers.changes, 1);
+    EXPECT_EQ(handlers.portAtChange[0], "COM10");
+    EXPECT_EQ(selector.Text(), "COM10");
+    EXPECT_FALSE(port.Connected()) << "a pick on a closed port only names the port";
+    EXPECT_EQ(handlers.failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SelectorPick, ::testing::Values(Input::DownKey, Input::MouseInList),
+                         [](const auto& info) { return std::string(InputName(info.param)); });
+
+TEST(SelectorOpenPort, PickOfAnotherPortReopensBeforeOnChange) {
+    Pty first, second;
+    FakePortSource source = FakePortSource::WithPorts({first.SlavePath(), second.SlavePath()});
+    TComPort port;
+    port.SetPort(first.SlavePath());
+    port.Open();
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+    const int target = selector.findText(QString::fromStdString(second.SlavePath()));
+
+    Pick(selector, Input::MouseInList, target);
+
+    ASSERT_EQ(handlers.changes, 1);
+    EXPECT_EQ(handlers.portAtChange[0], second.SlavePath());
+    EXPECT_TRUE(handlers.connectedAtChange[0]);
+}
+
+TEST(SelectorOpenPort, PickThatCannotBeOpenedGoesToOnFailureNotOnChange) {
+    ASSERT_FALSE(std::filesystem::exists(std::string("/dev/") + kMissingPort));
+    Pty pty;
+    FakePortSource source = FakePortSource::WithPorts({kMissingPort, pty.SlavePath()});
+    TComPort port;
+    port.SetPort(pty.SlavePath());
+    port.Open();
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+    ASSERT_EQ(selector.Text().toStdString(), pty.SlavePath());
+
+    Pick(selector, Input::DownKey, 1);
+
+    EXPECT_EQ(handlers.failures, 1);
+    EXPECT_EQ(handlers.failure, CE_OpenFailed);
+    EXPECT_EQ(handlers.changes, 0);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(port.Port(), kMissingPort) << "the new name is kept for the next read";
+    EXPECT_EQ(selector.Text(), kMissingPort);
+}
+
+TEST(SelectorOpenPort, PickOfADuplicateLeavesThePortAloneAndRunsOnChange) {
+    Pty pty;
+    FakePortSource source = FakePortSource::WithPorts({pty.SlavePath(), pty.SlavePath()});
+    TComPort port;
+    port.SetPort(pty.SlavePath());
+    port.Open();
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+    ASSERT_EQ(selector.ItemIndex(), 0);
+    // Input waiting in the port survives only if the port is not closed and opened again.
+    pty.Send("abc");
+
+    Pick(selector, Input::DownKey, 1);
+
+    EXPECT_EQ(handlers.changes, 1);
+    EXPECT_EQ(selector.ItemIndex(), 1);
+    EXPECT_TRUE(port.Connected());
+    char received[3] = {};
+    EXPECT_EQ(port.Read(received, 3), 3);
+    EXPECT_EQ(std::string(received, 3), "abc");
+}
+
+TEST(SelectorBinding, CodeSelectionsRunNoHandlerAndUnbindingKeepsTheSelection) {
+    FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2"});
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    selector.SetItemIndex(1);
+    selector.SetText("com1");
+    selector.SetComPort(nullptr);
+    EXPECT_EQ(selector.Text(), "COM1");
+    selector.SetItemIndex(5);
+    EXPECT_EQ(selector.ItemIndex(), -1);
+    EXPECT_EQ(handlers.changes, 0);
+    EXPECT_EQ(port.Port(), "COM1");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
