@@ -37,6 +37,7 @@ public:
     struct HeardFrame {
         Bytes bytes;
         std::uint32_t lineSpeed;  // bit/s the tool's side had set when the frame was complete
+        bool accepted = true;     // the line speed matched the module's rate (or needed not)
     };
 
     explicit TSimulatedModule(Config config);
@@ -65,27 +66,39 @@ public:
     void SetExtraBytes(Bytes bytes);
     void SetGarbage(int bytesPerBurst, std::chrono::milliseconds interval);
 
+    // Faults shape the normal answers. Silent applies no write; WrongAck applies no write and
+    // answers reads normally; HangUpOnFrame acts once, at whatever line speed.
+    //
     // Scripted answers: each frame heard takes the next queued answer in place of its normal
     // one; std::nullopt means "stay silent for this frame". Applies nothing for write frames
-    // unless `applyWrites` is set.
+    // unless `applyWrites` is set. A scripted answer is sent as it stands (no fault shapes it),
+    // and like any answer only when the line speed matches; a frame heard at another speed
+    // leaves the queue as it is.
     void QueueAnswer(std::optional<Bytes> answer, bool applyWrites = false);
 
-    // Sends bytes to the tool now (paced when emulating wire time).
+    // Sends bytes to the tool now (paced when emulating wire time); returns once they are
+    // written. Nothing is sent while the line is hung up.
     void Send(const Bytes& bytes);
 
     // Closes the master: the tool's side of the line hangs up. Reopen() makes a new pty
     // (and re-points linkPath at it).
+    // While hung up, linkPath is removed, so that a tool cannot reach another pty that
+    // reuses the old /dev/pts number.
     void HangUp();
     void Reopen();
+    // Whether the pty is there (false after HangUp() or a HangUpOnFrame, until Reopen()).
+    bool IsOpen() const;
 
     // Line speed (bit/s) the tool's side has set right now.
     std::uint32_t LineSpeed() const;
-    // Every complete frame heard, in order.
+    // Every complete frame heard, in order. A frame enters this list once the module has
+    // dealt with it: answered and applied (or hung up).
     std::vector<HeardFrame> Heard() const;
     void ClearHeard();
     // Bytes heard that were not part of a frame (noise, garbage).
     std::size_t StrayBytes() const;
-    // Blocks until `count` frames have been heard in all, or the time-out; returns whether they were.
+    // Blocks until Heard() holds `count` frames (counted since the last ClearHeard()), or the
+    // time-out; returns whether it does.
     bool WaitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
