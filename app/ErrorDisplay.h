@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// The message as the error box shows it: a full stop is appended when the last character's code
+// is greater than that of "." (U+002E); a text ending in ".", "!", ")" or a blank, and an empty
+// text, are shown unchanged. "Port Not Open" becomes "Port Not Open.".
+QString WithFullStop(const QString& message);
+
+// Shows each failure that escaped an event handler in an application-modal box: the message
+// (full-stop rule applied, plain text), the application title, the critical icon and one OK
+// button. The tool's windows take no input while it is up; queued calls (the serial port's
+// hand-offs) are still served by the box's own loop. Returns when the user has dismissed it.
+class TErrorDisplay {
+public:
+    explicit TErrorDisplay(QString applicationTitle);
+
+    void Show(const std::string& message) const;  // UTF-8
+
+    const QString& Title() const { return title_; }
+
+private:
+    QString title_;
+};

@@ -1,0 +1,76 @@
+// Program entry: the application object, the main window, the event loop and shutdown.
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QSize>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/ApplicationTitle.h"
+#include "app/DisplayCheck.h"
+#include "app/ErrorDisplay.h"
+#include "ui/TForm1.h"
+
+namespace {
+
+constexpr int kStartupFailed = 1;
+
+void ReportStartupFailure(const std::string& what)
+{
+    std::fprintf(stderr, "mt307c-konfig: cannot start: %s\n", what.c_str());
+}
+
+// A fatal message from Qt while the tool starts (no platform plugin could connect to the
+// display, for one) would abort the process; start-up failures end with exit code 1 instead.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        ReportStartupFailure(text.toStdString());
+        std::_Exit(kStartupFailed);
+    }
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
+
+// MAINICON: the same picture in its five sizes, for the window and the task-bar entry.
+QIcon MainIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/mt307c-konfig-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (const auto reason = MissingDisplayReason()) {
+        ReportStartupFailure(*reason);
+        return kStartupFailed;
+    }
+
+    const QtMessageHandler defaultHandler = qInstallMessageHandler(StartupMessageHandler);
+    // Qt takes its own options (-platform, -display, ...) out of argv; the tool reads none.
+    QApplication application(argc, argv);
+    const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
+    application.setWindowIcon(MainIcon());
+
+    int exitCode = kStartupFailed;
+    try {
+        const TErrorDisplay errorDisplay(title);
+        TForm1 Form1([&errorDisplay](const std::string& message) { errorDisplay.Show(message); });
+        Form1.show();
+        qInstallMessageHandler(defaultHandler);
+        // Closing the window, the last one, ends the loop; Form1 and its port go with this block.
+        exitCode = application.exec();
+    } catch (const std::exception& e) {
+        ReportStartupFailure(e.what());
+        QMessageBox::critical(nullptr, title, QString::fromStdString(e.what()));
+    }
+    return exitCode;
+}

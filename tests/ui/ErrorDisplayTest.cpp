@@ -1,0 +1,148 @@
+// The error box: the full-stop rule, and the box itself as the user meets it.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "FormFixture.h"
+#include "app/ErrorDisplay.h"
+
+namespace {
+
+struct FullStopCase {
+    const char* message;
+    const char* shown;
+};
+
+class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
+
+TEST_P(FullStopTest, IsAppendedAfterACharacterAboveTheFullStop)
+{
+    EXPECT_EQ(WithFullStop(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FullStopTest,
+    ::testing::Values(FullStopCase{"Port Not Open", "Port Not Open."},
+                      FullStopCase{"Unable to open com port (Error: 2)", "Unable to open com port (Error: 2)"},
+                      FullStopCase{"Stop.", "Stop."},
+                      FullStopCase{"Nie!", "Nie!"},
+                      FullStopCase{"ends in a blank ", "ends in a blank "},
+                      FullStopCase{"ends in a comma,", "ends in a comma,"},   // 0x2C
+                      FullStopCase{"ends in a hyphen-", "ends in a hyphen-"},  // 0x2D
+                      FullStopCase{"ends in a slash/", "ends in a slash/."},   // 0x2F
+                      FullStopCase{"ends in 7", "ends in 7."},
+                      FullStopCase{"zażółć", "zażółć."},
+                      FullStopCase{"", ""}));
+
+// Runs `inspect` on the modal box as soon as it is up, then presses its OK button.
+void WhenTheBoxIsUp(const std::function<void(QMessageBox&)>& inspect)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inspect] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        inspect(*box);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll->start(10);
+}
+
+TEST(ErrorDisplayTest, ShowsACriticalBoxWithTheTitleAndOneOkButton)
+{
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    bool seen = false;
+    WhenTheBoxIsUp([&seen](QMessageBox& box) {
+        seen = true;
+        EXPECT_EQ(box.windowTitle(), "Konfig");
+        EXPECT_EQ(box.text(), "Port Not Open.");
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(box.standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(box.buttons().size(), 1);
+        EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+    });
+    display.Show("Port Not Open");
+    EXPECT_TRUE(seen);
+}
+
+TEST(ErrorDisplayTest, ShowsMarkupAsPlainText)
+{
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    WhenTheBoxIsUp([](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(box.text(), "<b>ttyUSB0</b> (Error: 13)");
+    });
+    display.Show("<b>ttyUSB0</b> (Error: 13)");
+}
+
+TEST(ErrorDisplayTest, EmptyMessageGivesAnEmptyBox)
+{
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    WhenTheBoxIsUp([](QMessageBox& box) {
+        EXPECT_EQ(box.text(), "");
+        EXPECT_EQ(box.windowTitle(), "Konfig");
+    });
+    display.Show("");
+}
+
+TEST(ErrorDisplayTest, ServesQueuedCallsWhileUp)
+{
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    QObject context;
+    bool served = false;
+    QMetaObject::invokeMethod(&context, [&served] { served = true; }, Qt::QueuedConnection);
+    bool servedWhileUp = false;
+    WhenTheBoxIsUp([&](QMessageBox&) { servedWhileUp = served; });
+    display.Show("Port Not Open");
+    EXPECT_TRUE(servedWhileUp);
+}
+
+// The window with the real error box: a read whose port cannot be opened.
+class WindowErrorBoxTest : public FormTest {
+protected:
+    void CreateFormWithErrorBox()
+    {
+        source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{sim_.DevicePath()});
+        form_ = std::make_unique<TForm1>(
+            [this](const std::string& message) { display_.Show(message); }, source_.get());
+        form_->ComPort1.SetPort(sim_.DevicePath());
+    }
+    TErrorDisplay display_{QStringLiteral("Mt307c-konfig")};
+};
+
+TEST_F(WindowErrorBoxTest, OneBoxForAFailedOpenAndTheWindowTakesNoInputMeanwhile)
+{
+    CreateFormWithErrorBox();
+    ShowForm();
+    PickWithKeyboard(form_->ComboBox1, 0);
+    form_->ComPort1.SetPort(kMissingPort);
+
+    int boxes = 0;
+    WhenTheBoxIsUp([&](QMessageBox& box) {
+        ++boxes;
+        EXPECT_EQ(box.text(), "Unable to open com port (Error: 2)");
+        EXPECT_EQ(box.windowTitle(), "Mt307c-konfig");
+        EXPECT_EQ(form_->Label4.Caption(), kWait) << "painted before the port was opened";
+        // A click on the window while the box is up has no effect (it would read now).
+        form_->ComPort1.SetPort(sim_.DevicePath());
+        // Through the window system, as a user's click arrives; not straight to the button.
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                          form_->Button1.geometry().center());
+        EXPECT_EQ(FramesHeard(), 0u);
+    });
+    Click(form_->Button1);
+
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(State(), (TFormState{true, false, false, -1, kWait}));
+    // After OK the window responds again, to the same kind of click.
+    QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, form_->Button1.geometry().center());
+    EXPECT_EQ(State().status, kReadOk);
+}
+
+}  // namespace

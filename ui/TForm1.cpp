@@ -1,0 +1,203 @@
+#include "ui/TForm1.h"
+
+#include <QAbstractItemView>
+#include <QString>
+
+#include <utility>
+
+#include "operations/ReadOperation.h"
+#include "operations/WriteOperation.h"
+#include "ui/WindowFonts.h"
+
+namespace {
+
+constexpr int kClientWidth = 338;
+constexpr int kClientHeight = 219;
+constexpr int kFrameLeft = 482;  // outer top-left corner on the screen
+constexpr int kFrameTop = 265;
+constexpr int kVisibleEntries = 8;
+constexpr int kChannelCount = 81;
+
+}  // namespace
+
+TForm1::TForm1(TFailureDisplay showFailure, TPortSource* portSource)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      showFailure_(std::move(showFailure)),
+      syncTarget_(showFailure_),
+      ComComboBox1(this, portSource),
+      Button1(QStringLiteral("Odczyt"), this),
+      Label1(this),
+      Button2(QStringLiteral("Zapis"), this),
+      ComboBox1(this),
+      ComboBox2(this),
+      Label2(this),
+      Label3(this),
+      Label4(this)
+{
+    setWindowTitle(QStringLiteral("Program konfiguracyjny Kovrel MT-307c"));
+    setFont(WindowFont(kWindowFontPixels));
+    setFixedSize(kClientWidth, kClientHeight);
+    move(kFrameLeft, kFrameTop);
+
+    // The stored form's speed; the class default would be 9600.
+    ComPort1.SetBaudRate(br1200);
+    ComPort1.SetSyncTarget(&syncTarget_);
+
+    PlaceControls();
+    BuildPortSelector();
+    BindEvents();
+
+    setTabOrder(&ComComboBox1, &Button1);
+    setTabOrder(&Button1, &Button2);
+    setTabOrder(&Button2, &ComboBox1);
+    setTabOrder(&ComboBox1, &ComboBox2);
+    ComComboBox1.setFocus();
+}
+
+TForm1::~TForm1()
+{
+    // The selector keeps a reference to the port object, which goes before it.
+    ComComboBox1.SetComPort(nullptr);
+}
+
+void TForm1::PlaceControls()
+{
+    Label1.move(40, 80);
+    Label1.SetCaption(QStringLiteral("Port szeregowy:"));
+    Label2.move(40, 112);
+    Label2.SetCaption(QStringLiteral("Szybkość transmisji:"));
+    Label3.move(40, 144);
+    Label3.SetCaption(QStringLiteral("Kanał radiowy:"));
+
+    Label4.setFont(WindowFont(kStatusFontPixels));
+    Label4.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label4.move(40, 16);
+
+    ComComboBox1.setGeometry(152, 72, 145, 21);
+    Button1.setGeometry(88, 176, 75, 25);
+    Button2.setGeometry(176, 176, 75, 25);
+    ComboBox1.setGeometry(152, 104, 145, 21);
+    ComboBox2.setGeometry(152, 136, 145, 21);
+
+    ComboBox1.addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
+                        QStringLiteral("9600")});
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        ComboBox2.addItem(QString::number(channel));
+    for (QComboBox* box : {static_cast<QComboBox*>(&ComComboBox1), &ComboBox1, &ComboBox2}) {
+        // A scrolling list of at most 8 entries, not the style's menu that covers the screen.
+        box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        box->setMaxVisibleItems(kVisibleEntries);
+        box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    // Adding to an empty box selects the first entry; the stored boxes start with none.
+    ComboBox1.setCurrentIndex(-1);
+    ComboBox2.setCurrentIndex(-1);
+
+    Button1.setEnabled(false);
+    Button2.setEnabled(false);
+    ComboBox2.setEnabled(false);
+}
+
+// The selector's start-up steps in their stored order; none of them runs OnChange.
+void TForm1::BuildPortSelector()
+{
+    ComComboBox1.SetComProperty(TComComboBox::cpPort);
+    ComComboBox1.SetAutoApply(true);
+    ComComboBox1.SetText(QStringLiteral("COM1"));
+    ComComboBox1.SetItemIndex(0);
+    // Last, once the port object has its stored settings: selects the entry of its name.
+    ComComboBox1.SetComPort(&ComPort1);
+}
+
+void TForm1::BindEvents()
+{
+    // Only a user's pick runs a change handler: `activated`, never `currentIndexChanged`.
+    ComComboBox1.OnChange = [this](TComComboBox* sender) {
+        Guarded([this, sender] { ComComboBox1Change(sender); });
+    };
+    ComComboBox1.OnFailure = [this](const std::exception& failure) {
+        ShowFailure(showFailure_, failure);
+    };
+    connect(&ComboBox1, &QComboBox::activated, this,
+            [this] { Guarded([this] { ComboBox1Change(&ComboBox1); }); });
+    connect(&ComboBox2, &QComboBox::activated, this,
+            [this] { Guarded([this] { ComboBox2Change(&ComboBox2); }); });
+    connect(&Button1, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Button1Click(&Button1); }); });
+    connect(&Button2, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Button2Click(&Button2); }); });
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) const
+{
+    RunGuarded(showFailure_, handler);
+}
+
+void TForm1::Button1Click(QObject*)
+{
+    ReadOperation(ComPort1, *this, moduleState_);
+}
+
+void TForm1::ComComboBox1Change(QObject*)
+{
+    ComboBox2.setEnabled(false);
+    Button2.setEnabled(false);
+    Label4.SetCaption(QString());
+    RepaintNow();
+}
+
+void TForm1::Button2Click(QObject*)
+{
+    WriteOperation(ComPort1, *this, moduleState_);
+}
+
+void TForm1::ComboBox2Change(QObject*)
+{
+    Label4.SetCaption(QString());
+    RepaintNow();
+}
+
+void TForm1::ComboBox1Change(QObject*)
+{
+    Label4.SetCaption(QString());
+    Button1.setEnabled(true);
+    RepaintNow();
+}
+
+void TForm1::SetStatusText(const std::string& text)
+{
+    Label4.SetCaption(QString::fromStdString(text));
+}
+
+void TForm1::RepaintNow()
+{
+    // Synchronous: the whole surface, labels included, is painted and flushed before the
+    // handler goes on to block the thread.
+    repaint();
+}
+
+int TForm1::RateIndex() const
+{
+    return ComboBox1.currentIndex();
+}
+
+int TForm1::ChannelIndex() const
+{
+    return ComboBox2.currentIndex();
+}
+
+void TForm1::SetChannelIndex(int index)
+{
+    ComboBox2.setCurrentIndex(index);
+}
+
+void TForm1::SetChannelSelectorEnabled(bool enabled)
+{
+    ComboBox2.setEnabled(enabled);
+}
+
+void TForm1::SetWriteButtonEnabled(bool enabled)
+{
+    Button2.setEnabled(enabled);
+}

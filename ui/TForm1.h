@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QComboBox>
+#include <QWidget>
+
+#include "operations/ModuleState.h"
+#include "operations/OperationView.h"
+#include "serial/TComPort.h"
+#include "serial/widgets/TComComboBox.h"
+#include "ui/HandlerGuard.h"
+#include "ui/QtComSyncTarget.h"
+#include "ui/TButton.h"
+#include "ui/TLabel.h"
+
+class TPortSource;
+
+// The tool's only window: port, rate and channel selectors, "Odczyt" and "Zapis", the captions,
+// the status label, and the port object. Its handlers enforce the order of work (rate, read,
+// then write) through the enabled states of Button1, Button2 and ComboBox2.
+class TForm1 : public QWidget, public TOperationView {
+public:
+    // `showFailure` gets every failure that escapes a handler. `portSource` lists the ports for
+    // the port selector while the window is built (nullptr: the machine's list); not kept.
+    explicit TForm1(TFailureDisplay showFailure, TPortSource* portSource = nullptr);
+    ~TForm1() override;
+
+private:
+    // Declared before the port object: the port's hand-offs run through them until it is closed.
+    TFailureDisplay showFailure_;
+    TQtComSyncTarget syncTarget_;
+    TModuleState moduleState_;  // the operations' working variables for the whole run
+
+public:
+    TComPort ComPort1;
+    TComComboBox ComComboBox1;
+    TButton Button1;
+    TLabel Label1;
+    TButton Button2;
+    QComboBox ComboBox1;
+    QComboBox ComboBox2;
+    TLabel Label2;
+    TLabel Label3;
+    TLabel Label4;
+
+    // The event handlers; each ignores its sender.
+    void Button1Click(QObject* sender);
+    void ComComboBox1Change(QObject* sender);
+    void Button2Click(QObject* sender);
+    void ComboBox2Change(QObject* sender);
+    void ComboBox1Change(QObject* sender);
+
+    // TOperationView
+    void SetStatusText(const std::string& text) override;
+    void RepaintNow() override;
+    int RateIndex() const override;
+    int ChannelIndex() const override;
+    void SetChannelIndex(int index) override;
+    void SetChannelSelectorEnabled(bool enabled) override;
+    void SetWriteButtonEnabled(bool enabled) override;
+
+private:
+    void BuildPortSelector();
+    void PlaceControls();
+    void BindEvents();
+    void Guarded(const std::function<void()>& handler) const;
+};
