@@ -9,6 +9,7 @@
 
 class TComSyncTarget;
 class TComThread;
+class TExclusiveDevice;
 
 // One serial port. Every call runs on the user-interface thread; every failure raises
 // EComPort. While open, an event thread watches the device and hands received data to the
@@ -20,7 +21,7 @@ public:
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
 
-    bool Connected() const { return fd_ >= 0; }
+    bool Connected() const { return device_ != nullptr; }
 
     const std::string& Port() const { return port_; }
     // Same text (case counts): nothing. Otherwise stored, and an open port is reopened on it.
@@ -46,20 +47,22 @@ public:
     // until Close serves them). Set it before Open.
     void SetSyncTarget(TComSyncTarget* target) { syncTarget_ = target; }
 
-    // Runs on the user-interface thread for each handed-over event: the idle drain.
+    // Runs on the user-interface thread for each handed-over event. For evRxChar (the only
+    // event the thread reports): the idle drain, which reads what is waiting and discards it.
     void HandleEvents(TComEvents events);
 
     // For tests and diagnostics: whether the event thread is alive.
     bool EventThreadRunning() const;
 
 private:
-    void ApplyLineSettings();
-    void ReleaseDevice() noexcept;
+    int Fd() const;
+    void ApplyLineSettings(int fd) const;
+    void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
 
     std::string port_ = "COM1";
     TBaudRate baudRate_ = br9600;
     TComSettings settings_;
-    int fd_ = -1;
+    std::unique_ptr<TExclusiveDevice> device_;  // set exactly while the port is open
     TComSyncTarget* syncTarget_ = nullptr;
     std::unique_ptr<TComThread> thread_;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <utility>
+
+// Owns one file descriptor from the moment it is created; closes it once.
+class TUniqueFd {
+public:
+    TUniqueFd() = default;
+    explicit TUniqueFd(int fd) noexcept : fd_(fd) {}
+    ~TUniqueFd() { Reset(); }
+
+    TUniqueFd(TUniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TUniqueFd& operator=(TUniqueFd&& other) noexcept
+    {
+        if (this != &other)
+            Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    TUniqueFd(const TUniqueFd&) = delete;
+    TUniqueFd& operator=(const TUniqueFd&) = delete;
+
+    int Get() const noexcept { return fd_; }
+    bool Valid() const noexcept { return fd_ >= 0; }
+    explicit operator bool() const noexcept { return Valid(); }
+
+    // Closes the descriptor held, if any, and takes `fd` in its place.
+    void Reset(int fd = -1) noexcept;
+
+private:
+    int fd_ = -1;
+};

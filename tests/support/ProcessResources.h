@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+// What the test process holds right now, to see that nothing leaks or keeps running.
+std::size_t OpenDescriptorCount();  // entries of /proc/self/fd
+std::size_t ThreadCount();          // entries of /proc/self/task
+std::chrono::nanoseconds ProcessCpuTime();  // user + system time of all threads
+
+// Checks `condition` every few milliseconds until it holds; false after `timeout`.
+bool WaitUntil(const std::function<bool()>& condition,
+    std::chrono::milliseconds timeout = std::chrono::seconds(5));
