@@ -127,10 +127,6 @@ struct StartUpCase {
     int index;
 };
 
-void PrintTo(const StartUpCase& c, std::ostream* os) {
-    *os << c.title;
-}
-
 class SelectorStartUp : public ::testing::TestWithParam<StartUpCase> {};
 
 TEST_P(SelectorStartUp, ShowsTheEntryOfThePortNameOrNothing) {
