@@ -127,6 +127,10 @@ struct StartUpCase {
     int index;
 };
 
+void PrintTo(const StartUpCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 class SelectorStartUp : public ::testing::TestWithParam<StartUpCase> {};
 
 TEST_P(SelectorStartUp, ShowsTheEntryOfThePortNameOrNothing) {
