@@ -1,0 +1,163 @@
+// The real program in a real X server, reaching the simulated module as its stored port "COM1":
+// the program runs in a private mount namespace in which /dev/ttyS0 is the simulator's
+// pseudo-terminal (scripts/run --tty). Driven like a user with xdotool.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "XDisplay.h"
+#include "protocol/Frames.h"
+#include "sim/SimulatedModule.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = TSimulatedModule::Bytes;
+
+const char* const kCaption = "Program konfiguracyjny Kovrel MT-307c";
+
+// Client-area points of the buttons (centres of 88,176 and 176,176, 75 x 25).
+constexpr const char* kOdczyt = "125 188";
+constexpr const char* kZapis = "213 188";
+
+Bytes WriteFrame(std::uint8_t command, std::uint32_t value)
+{
+    TIOBuffer buffer{};
+    BuildWriteFrame(buffer, command, value);
+    return Bytes(buffer.begin(), buffer.begin() + kWriteFrameLength);
+}
+
+bool Available(const std::string& command)
+{
+    return RunCommand("command -v " + command + " >/dev/null 2>&1").ok;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root for a private mount namespace";
+        if (!RunCommand("unshare --mount true 2>/dev/null").ok)
+            GTEST_SKIP() << "unshare --mount is not available here";
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!Available(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/bootstrap)";
+        display_.emplace();
+        ASSERT_TRUE(display_->Started()) << "Xvfb did not start";
+    }
+
+    // Runs xdotool against the test's display; its output.
+    std::string XDoTool(const std::string& arguments)
+    {
+        const TCommandResult result =
+            RunCommand("DISPLAY=" + display_->Name() + " timeout 20 xdotool " + arguments);
+        EXPECT_TRUE(result.ok) << "xdotool " << arguments;
+        return result.output;
+    }
+
+    // To the focused window, through the XTEST extension like real keys (the window ignores
+    // synthetic events sent to it).
+    void Key(const std::string& keys) { XDoTool("key --delay 50 " + keys); }
+    void ClickAt(const char* point)
+    {
+        XDoTool("mousemove --window " + window_ + " " + point + " click 1");
+    }
+
+    std::optional<TVirtualDisplay> display_;
+    std::string window_;
+};
+
+TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
+{
+    TSimulatedModule::Config config;
+    config.frequency = 433000000;  // channel 39
+    config.serialRate = 1200;
+    TSimulatedModule sim(config);
+    sim.Start();
+
+    TChildProcess program({MT_SOURCE_DIR "/scripts/run", "--tty", sim.SlavePath(), "--program",
+                           MT_PROGRAM},
+                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program.Started());
+    window_ = XDoTool(std::string("search --sync --name '") + kCaption + "'");
+    window_ = window_.substr(0, window_.find('\n'));
+    ASSERT_FALSE(window_.empty());
+    XDoTool("windowfocus --sync " + window_);
+
+    // The focus starts on the port selector; Odczyt and Zapis are disabled, so Tab goes to the
+    // rate selector. Down picks "1200".
+    Key("Tab Down");
+    ClickAt(kOdczyt);
+    ASSERT_TRUE(sim.WaitForFrames(1, 10s)) << "the module heard no read";
+    EXPECT_EQ(sim.Heard()[0].bytes, (Bytes{0xAA, 0xFA, 0xE1}));
+    EXPECT_EQ(sim.Heard()[0].lineSpeed, 1200u);
+
+    // The reply is there at once; give the window a moment to paint it for the picture.
+    std::this_thread::sleep_for(700ms);
+    const std::string picture = std::string(MT_BINARY_DIR) + "/window-after-read.png";
+    EXPECT_TRUE(RunCommand("DISPLAY=" + display_->Name() + " import -window " + window_ + " " +
+                           picture)
+                    .ok);
+    std::cout << "screenshot: " << picture << std::endl;
+
+    // Writing right away sends the channel the window shows: the one the module reported.
+    ClickAt(kZapis);
+    ASSERT_TRUE(sim.WaitForFrames(4, 10s)) << "the module heard no write";
+    auto heard = sim.Heard();
+    EXPECT_EQ(heard[1].bytes, WriteFrame(cmdWriteFrequency, 433000000));
+    EXPECT_EQ(heard[2].bytes, WriteFrame(cmdWritePairedRate, 9600));
+    EXPECT_EQ(heard[3].bytes, WriteFrame(cmdWriteSerialRate, 1200));
+
+    // Zapis has the focus: Tab to the rate ("2400"), Tab to the channel (40), then write.
+    Key("Tab Down Tab Down");
+    ClickAt(kZapis);
+    ASSERT_TRUE(sim.WaitForFrames(7, 10s)) << "the module heard no second write";
+    heard = sim.Heard();
+    EXPECT_EQ(heard[4].bytes, WriteFrame(cmdWriteFrequency, 433500000));
+    EXPECT_EQ(heard[4].lineSpeed, 1200u) << "a write goes at the port's present rate";
+    EXPECT_EQ(heard[5].bytes, WriteFrame(cmdWritePairedRate, 9600));
+    EXPECT_EQ(heard[6].bytes, WriteFrame(cmdWriteSerialRate, 2400));
+    EXPECT_EQ(sim.Frequency(), 433500000u);
+    EXPECT_EQ(sim.SerialRate(), 2400u);
+
+    // The tool followed the module to 2400: a read now is answered.
+    ClickAt(kOdczyt);
+    ASSERT_TRUE(sim.WaitForFrames(8, 10s));
+    EXPECT_EQ(sim.Heard()[7].lineSpeed, 2400u);
+
+    // The close box ends the program normally.
+    ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
+    const auto exitCode = program.WaitForExit(20s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after its window was closed";
+    EXPECT_EQ(*exitCode, 0);
+}
+
+TEST(ProgramStartTest, EndsWithExitCodeOneWithoutADisplay)
+{
+    TChildProcess program({MT_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+    ASSERT_TRUE(program.Started());
+    const auto exitCode = program.WaitForExit(20s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 1);
+}
+
+TEST(ProgramStartTest, EndsWithExitCodeOneWhenTheDisplayCannotBeReached)
+{
+    TChildProcess program({MT_PROGRAM}, {"DISPLAY=:4093", "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(program.Started());
+    const auto exitCode = program.WaitForExit(20s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 1);
+}
+
+}  // namespace

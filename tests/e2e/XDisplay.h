@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ChildProcess.h"
+
+// A private X server (Xvfb) on the first free display number.
+class TVirtualDisplay {
+public:
+    TVirtualDisplay();
+    bool Started() const { return name_.has_value(); }
+    const std::string& Name() const { return *name_; }  // ":N"
+
+private:
+    std::optional<TChildProcess> server_;
+    std::optional<std::string> name_;
+};
+
+// Asks the window, as its close box does, to close (WM_DELETE_WINDOW). False when the display
+// cannot be reached.
+bool RequestWindowClose(const std::string& display, unsigned long window);
