@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,6 +26,8 @@ std::size_t OpenDescriptorCount()
 
 std::size_t ThreadCount()
 {
+    static std::once_flag runtimeStarted;
+    std::call_once(runtimeStarted, [] { std::thread([] {}).join(); });
     return EntryCount("/proc/self/task");
 }
 
