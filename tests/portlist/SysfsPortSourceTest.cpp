@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -19,14 +19,10 @@ namespace {
 class FakeSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() / ("mt-sysfs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
         fs::create_directories(Root());
         fs::create_directories(base_ / "bus/drivers/serial8250");
         fs::create_directories(base_ / "bus/drivers/ftdi_sio");
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     fs::path Root() const { return base_ / "class/tty"; }
 
@@ -44,7 +40,8 @@ protected:
     void AddVirtualTty(const std::string& name) { fs::create_directories(Root() / name); }
     static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
-    fs::path base_;
+    TTemporaryFolder folder_;
+    const fs::path base_ = folder_.Path();
     std::error_code ec_;
 };
 

@@ -6,10 +6,6 @@
 #include <QAbstractItemView>
 #include <QTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,33 +14,10 @@
 #include "FakePortSource.h"
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
+#include "tests/support/ProcessResources.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
-
-// The master side of a pseudo-terminal; the port object opens the slave by its path.
-class Pty {
-public:
-    Pty() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[64] = {};
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-            ::ptsname_r(master_, name, sizeof name) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        slave_ = name;
-    }
-    ~Pty() { ::close(master_); }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    const std::string& SlavePath() const { return slave_; }
-    void Send(const std::string& bytes) const {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
 
 // A port name that maps to a device that does not exist.
 const char kMissingPort[] = "ttyMT307cGone0";
@@ -226,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SelectorPick, ::testing::Values(Input::DownKey,
                          [](const auto& info) { return std::string(InputName(info.param)); });
 
 TEST(SelectorOpenPort, PickOfAnotherPortReopensBeforeOnChange) {
-    Pty first, second;
+    TPtyPair first, second;
     FakePortSource source = FakePortSource::WithPorts({first.SlavePath(), second.SlavePath()});
     TComPort port;
     port.SetPort(first.SlavePath());
@@ -247,7 +220,7 @@ TEST(SelectorOpenPort, PickOfAnotherPortReopensBeforeOnChange) {
 
 TEST(SelectorOpenPort, PickThatCannotBeOpenedGoesToOnFailureNotOnChange) {
     ASSERT_FALSE(std::filesystem::exists(std::string("/dev/") + kMissingPort));
-    Pty pty;
+    TPtyPair pty;
     FakePortSource source = FakePortSource::WithPorts({kMissingPort, pty.SlavePath()});
     TComPort port;
     port.SetPort(pty.SlavePath());
@@ -270,7 +243,7 @@ TEST(SelectorOpenPort, PickThatCannotBeOpenedGoesToOnFailureNotOnChange) {
 }
 
 TEST(SelectorOpenPort, PickOfADuplicateLeavesThePortAloneAndRunsOnChange) {
-    Pty pty;
+    TPtyPair pty;
     FakePortSource source = FakePortSource::WithPorts({pty.SlavePath(), pty.SlavePath()});
     TComPort port;
     port.SetPort(pty.SlavePath());
@@ -282,16 +255,15 @@ TEST(SelectorOpenPort, PickOfADuplicateLeavesThePortAloneAndRunsOnChange) {
     ShowWithFocus(selector);
     ASSERT_EQ(selector.ItemIndex(), 0);
     // Input waiting in the port survives only if the port is not closed and opened again.
-    pty.Send("abc");
+    pty.Send({'a', 'b', 'c'});
+    ASSERT_TRUE(WaitUntil([&] { return pty.WaitingForTool() == 3; }));
 
     Pick(selector, Input::DownKey, 1);
 
     EXPECT_EQ(handlers.changes, 1);
     EXPECT_EQ(selector.ItemIndex(), 1);
     EXPECT_TRUE(port.Connected());
-    char received[3] = {};
-    EXPECT_EQ(port.Read(received, 3), 3);
-    EXPECT_EQ(std::string(received, 3), "abc");
+    EXPECT_EQ(pty.WaitingForTool(), 3u);
 }
 
 TEST(SelectorBinding, CodeSelectionsRunNoHandlerAndUnbindingKeepsTheSelection) {
