@@ -27,6 +27,20 @@ std::size_t TManualSyncTarget::ProcessPending()
     return ran;
 }
 
+std::size_t TManualSyncTarget::IdleFor(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    std::size_t ran = 0;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        {
+            std::unique_lock lock(mutex_);
+            posted_.wait_until(lock, end, [this] { return !calls_.empty(); });
+        }
+        ran += ProcessPending();
+    }
+    return ran;
+}
+
 std::size_t TManualSyncTarget::PendingCount() const
 {
     const std::lock_guard lock(mutex_);

@@ -19,6 +19,9 @@ public:
     // A call that throws ends the run there and its exception propagates; later calls stay.
     std::size_t ProcessPending();
     std::size_t PendingCount() const;
+    // Runs calls as they are posted for `duration`, as a window idle in its event loop would;
+    // returns how many ran.
+    std::size_t IdleFor(std::chrono::milliseconds duration);
     // Waits until at least one call is queued; false after `timeout`.
     bool WaitForPost(std::chrono::milliseconds timeout);
 
