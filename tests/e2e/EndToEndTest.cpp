@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -87,12 +88,16 @@ TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
 
     TChildProcess program({MT_SOURCE_DIR "/scripts/run", "--tty", sim.SlavePath(), "--program",
                            MT_PROGRAM},
-                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb"});
+                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
+                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp"});
     ASSERT_TRUE(program.Started());
     window_ = XDoTool(std::string("search --sync --name '") + kCaption + "'");
     window_ = window_.substr(0, window_.find('\n'));
     ASSERT_FALSE(window_.empty());
     XDoTool("windowfocus --sync " + window_);
+    std::vector<int> iconSizes = WindowIconSizes(display_->Name(), std::stoul(window_));
+    std::sort(iconSizes.begin(), iconSizes.end());
+    EXPECT_EQ(iconSizes, (std::vector<int>{16, 24, 32, 48, 64})) << "MAINICON in its five sizes";
 
     // The focus starts on the port selector; Odczyt and Zapis are disabled, so Tab goes to the
     // rate selector. Down picks "1200".

@@ -1,5 +1,6 @@
 #include "XDisplay.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
@@ -45,4 +46,33 @@ bool RequestWindowClose(const std::string& display, unsigned long window)
     const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
     XCloseDisplay(connection);  // flushes the request
     return sent;
+}
+
+std::vector<int> WindowIconSizes(const std::string& display, unsigned long window)
+{
+    std::vector<int> sizes;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return sizes;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(connection, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(connection, window, icon, 0, 1L << 22, False, XA_CARDINAL, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data && format == 32) {
+        // Width, height, then width x height pixels, for each image; 32-bit items come as longs.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long at = 0; at + 2 <= count;) {
+            const unsigned long width = items[at], height = items[at + 1];
+            if (width == height)
+                sizes.push_back(static_cast<int>(width));
+            at += 2 + width * height;
+        }
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(connection);
+    return sizes;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 
@@ -20,3 +21,6 @@ private:
 // Asks the window, as its close box does, to close (WM_DELETE_WINDOW). False when the display
 // cannot be reached.
 bool RequestWindowClose(const std::string& display, unsigned long window);
+
+// The square sizes of the icon images the window offers the task bar (_NET_WM_ICON).
+std::vector<int> WindowIconSizes(const std::string& display, unsigned long window);

@@ -12,6 +12,8 @@ struct Environment {
     bool missing;
 };
 
+void PrintTo(const Environment& environment, std::ostream* os) { *os << environment.name; }
+
 class DisplayCheckTest : public ::testing::TestWithParam<Environment> {};
 
 TEST_P(DisplayCheckTest, NamesAMissingDisplayOnlyWhenQtWouldHaveNone)

@@ -17,6 +17,8 @@ struct FullStopCase {
     const char* shown;
 };
 
+void PrintTo(const FullStopCase& c, std::ostream* os) { *os << '"' << c.message << '"'; }
+
 class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopTest, IsAppendedAfterACharacterAboveTheFullStop)
@@ -113,7 +115,7 @@ protected:
             [this](const std::string& message) { display_.Show(message); }, source_.get());
         form_->ComPort1.SetPort(sim_.DevicePath());
     }
-    TErrorDisplay display_{QStringLiteral("Mt307c-konfig")};
+    TErrorDisplay display_{QStringLiteral("mt307c-konfig")};
 };
 
 TEST_F(WindowErrorBoxTest, OneBoxForAFailedOpenAndTheWindowTakesNoInputMeanwhile)
@@ -127,14 +129,14 @@ TEST_F(WindowErrorBoxTest, OneBoxForAFailedOpenAndTheWindowTakesNoInputMeanwhile
     WhenTheBoxIsUp([&](QMessageBox& box) {
         ++boxes;
         EXPECT_EQ(box.text(), "Unable to open com port (Error: 2)");
-        EXPECT_EQ(box.windowTitle(), "Mt307c-konfig");
+        EXPECT_EQ(box.windowTitle(), "mt307c-konfig");
         EXPECT_EQ(form_->Label4.Caption(), kWait) << "painted before the port was opened";
         // A click on the window while the box is up has no effect (it would read now).
         form_->ComPort1.SetPort(sim_.DevicePath());
         // Through the window system, as a user's click arrives; not straight to the button.
         QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
                           form_->Button1.geometry().center());
-        EXPECT_EQ(FramesHeard(), 0u);
+        EXPECT_EQ(FramesHeard(0), 0u);
     });
     Click(form_->Button1);
 

@@ -106,7 +106,17 @@ protected:
         ASSERT_EQ(State().status, kReadOk);
     }
 
-    std::size_t FramesHeard() const { return sim_.Heard().size(); }
+    // The frames the simulator has heard (since the last ClearHeard). The simulator records a
+    // frame after answering it, so this waits for `expected` of them; expecting none, it gives
+    // a frame sent by mistake a moment to be recorded.
+    std::size_t FramesHeard(std::size_t expected) const
+    {
+        if (expected == 0)
+            sim_.WaitForFrames(1, std::chrono::milliseconds(300));
+        else
+            sim_.WaitForFrames(expected, std::chrono::seconds(5));
+        return sim_.Heard().size();
+    }
 
     TSimulatedModule sim_;
     std::unique_ptr<TFixedPortSource> source_;

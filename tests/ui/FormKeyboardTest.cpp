@@ -65,6 +65,8 @@ struct Press {
     bool fires;
 };
 
+void PrintTo(const Press& press, std::ostream* os) { *os << press.name; }
+
 class ButtonKeyTest : public FormTest, public ::testing::WithParamInterface<Press> {};
 
 TEST_P(ButtonKeyTest, FiresOnlyOnSpaceAndUnmodifiedEnter)
@@ -75,7 +77,7 @@ TEST_P(ButtonKeyTest, FiresOnlyOnSpaceAndUnmodifiedEnter)
     PickWithKeyboard(form_->ComboBox1, 0);
     form_->Button1.setFocus(Qt::TabFocusReason);
     QTest::keyClick(&form_->Button1, press.key, press.modifiers);
-    EXPECT_EQ(FramesHeard(), press.fires ? 1u : 0u);
+    EXPECT_EQ(FramesHeard(press.fires ? 1 : 0), press.fires ? 1u : 0u);
     EXPECT_EQ(State().status, press.fires ? kReadOk : "");
 }
 
@@ -96,7 +98,7 @@ TEST_F(FormTest, EnterOnAnotherControlFiresNoButton)
     ShowForm();
     PickWithKeyboard(form_->ComboBox1, 0);
     QTest::keyClick(&form_->ComboBox1, Qt::Key_Return);
-    EXPECT_EQ(FramesHeard(), 0u);
+    EXPECT_EQ(FramesHeard(0), 0u);
 }
 
 TEST_F(FormTest, ZapisFiresOnEnterToo)

@@ -28,7 +28,7 @@ TEST_F(FormTest, DisabledControlsIgnoreClicksAtStart)
     Click(form_->Button2);
     Click(form_->ComboBox2);
     EXPECT_FALSE(form_->ComboBox2.view()->isVisible());
-    EXPECT_EQ(FramesHeard(), 0u);
+    EXPECT_EQ(FramesHeard(0), 0u);
     EXPECT_EQ(State(), (TFormState{off, off, off, -1, ""}));
     EXPECT_FALSE(form_->ComPort1.Connected());
 }
@@ -63,7 +63,7 @@ TEST_F(FormTest, SuccessfulReadShowsTheChannel)
 
     EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kReadOk}));
     EXPECT_EQ(form_->ComboBox2.currentText(), "39");
-    ASSERT_EQ(FramesHeard(), 1u);
+    ASSERT_EQ(FramesHeard(1), 1u);
     EXPECT_EQ(sim_.Heard()[0].bytes, (TSimulatedModule::Bytes{0xAA, 0xFA, 0xE1}));
     EXPECT_EQ(sim_.Heard()[0].lineSpeed, 1200u);
     EXPECT_TRUE(form_->ComPort1.Connected());
@@ -137,10 +137,10 @@ TEST_F(FormTest, SuccessfulWriteTakesChannelAndRate)
     Click(form_->Button2);
 
     EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex + 1, kWriteOk}));
+    ASSERT_EQ(FramesHeard(3), 3u);
     EXPECT_EQ(sim_.Frequency(), 433500000u);
     EXPECT_EQ(sim_.SerialRate(), 2400u);
     EXPECT_EQ(sim_.PairedRate(), 9600u);
-    ASSERT_EQ(FramesHeard(), 3u);
     for (const auto& frame : sim_.Heard())
         EXPECT_EQ(frame.lineSpeed, 1200u) << "every write frame goes at the old rate";
     EXPECT_EQ(form_->ComPort1.BaudRate(), br2400);
@@ -166,7 +166,7 @@ TEST_F(FormTest, ChannelPickedAfterWriteClearsTheStatusAndSendsNothing)
     sim_.ClearHeard();
     PickWithMouse(form_->ComboBox2, 2);
     EXPECT_EQ(State(), (TFormState{on, on, on, 2, ""}));
-    EXPECT_EQ(FramesHeard(), 0u);
+    EXPECT_EQ(FramesHeard(0), 0u);
 }
 
 TEST_F(FormTest, ReadOnAPortThatCannotBeOpenedChangesNoState)
@@ -204,7 +204,7 @@ TEST_F(FormTest, PortPickThatCannotBeOpenedRunsNoHandlerAndLeavesThePortClosed)
     ASSERT_EQ(failures_.size(), 2u);
     EXPECT_EQ(failures_[1], "Port Not Open");
     EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kWait}));
-    EXPECT_EQ(FramesHeard(), 0u);
+    EXPECT_EQ(FramesHeard(0), 0u);
 }
 
 TEST_F(FormTest, StatusIsOnTheScreenBeforeTheReadBlocks)

@@ -12,6 +12,8 @@ struct Listing {
     QString shown;
 };
 
+void PrintTo(const Listing& listing, std::ostream* os) { *os << listing.name; }
+
 class PortSelectorStartupTest : public FormTest, public ::testing::WithParamInterface<Listing> {};
 
 TEST_P(PortSelectorStartupTest, ShowsTheEntryOfTheStoredPortName)
