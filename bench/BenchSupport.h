@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <algorithm>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "protocol/BaudRate.h"
+#include "serial/TComPort.h"
+#include "sim/SimulatedModule.h"
+
+// Time a byte takes on the line: start bit, 8 data bits, stop bit.
+inline double WireSeconds(int bytes, std::uint32_t bitsPerSecond)
+{
+    return bytes * 10.0 / bitsPerSecond;
+}
+
+inline double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// A simulated module pacing bytes at their wire time, and a port open on it at its rate.
+struct TBenchLine {
+    TSimulatedModule module;
+    TComPort port;
+
+    TBenchLine(TBaudRate rate, bool emulateWireTime = true)
+        : module(TSimulatedModule::Config{.frequency = 433000000,
+                                          .pairedRate = 9600,
+                                          .serialRate = BaudRateToBitsPerSecond(rate),
+                                          .emulateWireTime = emulateWireTime,
+                                          .requireMatchingSpeed = true,
+                                          .linkPath = {}})
+    {
+        module.Start();
+        port.SetPort(module.DevicePath());
+        port.SetBaudRate(rate);
+        port.Open();
+    }
+};
+
+// Iteration times as ratios to a floor; reported as the median and the worst.
+class TRatioSamples {
+public:
+    explicit TRatioSamples(double floorSeconds) : floor_(floorSeconds) {}
+
+    void Add(benchmark::State& state, std::chrono::steady_clock::time_point start)
+    {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        ratios_.push_back(elapsed / floor_);
+    }
+
+    void Report(benchmark::State& state)
+    {
+        if (ratios_.empty())
+            return;
+        std::sort(ratios_.begin(), ratios_.end());
+        state.counters["floor_ms"] = floor_ * 1e3;
+        state.counters["ratio_median"] = ratios_[ratios_.size() / 2];
+        state.counters["ratio_worst"] = ratios_.back();
+    }
+
+private:
+    double floor_;
+    std::vector<double> ratios_;
+};

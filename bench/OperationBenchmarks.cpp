@@ -1,0 +1,69 @@
+// Whole read and write operations against a module that paces bytes at wire time.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+#include "operations/ModuleState.h"
+#include "operations/OperationView.h"
+#include "operations/ReadOperation.h"
+#include "operations/StatusTexts.h"
+#include "operations/WriteOperation.h"
+#include "protocol/Frames.h"
+#include "protocol/RateTable.h"
+
+namespace {
+
+class TBenchView : public TOperationView {
+public:
+    int rate = 0;
+    int channel = 0;
+    std::string status;
+    void SetStatusText(const std::string& text) override { status = text; }
+    void RepaintNow() override {}
+    int RateIndex() const override { return rate; }
+    int ChannelIndex() const override { return channel; }
+    void SetChannelIndex(int index) override { channel = index; }
+    void SetChannelSelectorEnabled(bool) override {}
+    void SetWriteButtonEnabled(bool) override {}
+};
+
+int RateIndexOf(TBaudRate rate)
+{
+    for (int i = 0; i < kRateCount; ++i)
+        if (RateTableRow(i)->portSetting == rate)
+            return i;
+    return -1;
+}
+
+template <typename Operation>
+void RunOperation(benchmark::State& state, Operation operation, int bytesOnLine, const char* success)
+{
+    const auto rate = static_cast<TBaudRate>(state.range(0));
+    TBenchLine line(rate);
+    TBenchView view;
+    view.rate = RateIndexOf(rate);
+    TModuleState module;
+    TRatioSamples samples(WireSeconds(bytesOnLine, BaudRateToBitsPerSecond(rate)));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        operation(line.port, view, module);
+        samples.Add(state, start);
+        if (view.status != success)
+            state.SkipWithError(view.status.c_str());
+    }
+    samples.Report(state);
+}
+
+void BM_ReadOperation(benchmark::State& state)
+{
+    RunOperation(state, ReadOperation, kReadFrameLength + kConfigReplyLength, kStatusReadOk);
+}
+BENCHMARK(BM_ReadOperation)->Arg(br1200)->Arg(br9600)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WriteOperation(benchmark::State& state)
+{
+    // The same rate is written back each time, so the module stays at the bench's rate.
+    RunOperation(state, WriteOperation, 3 * (kWriteFrameLength + kAckLength), kStatusWriteOk);
+}
+BENCHMARK(BM_WriteOperation)->Arg(br1200)->Arg(br9600)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "operations/ReadOperation.h"
+#include "operations/StatusTexts.h"
+#include "operations/WriteOperation.h"
+#include "protocol/Frames.h"
+#include "serial/EComPort.h"
+#include "tests/operations/OperationFixture.h"
+#include "tests/support/ProcessResources.h"
+
+namespace {
+
+using ReadOperationTest = OperationTest;
+
+struct ReplyCase {
+    const char* name;
+    std::optional<Bytes> reply;  // nullopt: the module stays silent
+    int channelIndex;            // -1: the read fails
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReadReplies : public OperationTest, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReadReplies, DecideTheOutcome)
+{
+    const ReplyCase& c = GetParam();
+    module.QueueAnswer(c.reply);
+    ReadOperation(port, view, state);
+
+    if (c.channelIndex < 0) {
+        EXPECT_EQ(view.status, kStatusReadFailed);
+        EXPECT_EQ(view.channelIndex, -1) << "the selection is left as it was";
+        EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint", "selector:0",
+                                                        "write:0", "status:Odczyt nieudany!", "repaint"}));
+    } else {
+        EXPECT_EQ(view.status, kStatusReadOk);
+        EXPECT_EQ(view.channelIndex, c.channelIndex);
+        EXPECT_EQ(view.calls,
+                  (std::vector<std::string>{"status:Proszę czekać...", "repaint",
+                                            "channel:" + std::to_string(c.channelIndex), "selector:1", "write:1",
+                                            "status:Odczyt udany.", "repaint"}));
+    }
+    const auto heard = HeardFrames(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].bytes, (Bytes{0xAA, 0xFA, 0xE1}));
+    EXPECT_EQ(heard[0].lineSpeed, 1200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ReadReplies,
+    testing::Values(ReplyCase{"Silent", std::nullopt, -1},
+                    ReplyCase{"Channel1", Bytes{0x18, 0xAD, 0x23, 0x80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
+                    ReplyCase{"Channel81", Bytes{0x1B, 0x0F, 0x7D, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 80},
+                    ReplyCase{"AboveBand", Bytes{0x1B, 0x0F, 0x7D, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -1},
+                    ReplyCase{"OneHzBelowChannel66", FrequencyReply(446499999), 65},
+                    ReplyCase{"TwoHzBelowChannel66", FrequencyReply(446499998), 64},
+                    ReplyCase{"AllZero", Bytes(16, 0), -1},
+                    // The reply lands over the frame: 19 FA E1 00 is 435,872,000 Hz.
+                    ReplyCase{"SingleByte19", Bytes{0x19}, 43},
+                    ReplyCase{"SingleByte20", Bytes{0x20}, -1}),
+    [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+
+// A short reply keeps the old position 3: the fourth byte of an earlier full reply, or the
+// zero that a write leaves there (the top byte of the serial rate).
+TEST_F(ReadOperationTest, ShortReplyDecodesWithTheOldPositionThreeOfAnEarlierRead)
+{
+    module.QueueAnswer(FrequencyReply(454000000));  // position 3 becomes 0x80
+    ReadOperation(port, view, state);
+    ASSERT_EQ(view.channelIndex, 80);
+
+    module.QueueAnswer(Bytes{0x1B, 0x0F, 0x7D});  // 1B 0F 7D 80 again: 454,000,000 Hz
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.channelIndex, 80);
+
+    module.QueueAnswer(Bytes{0x18, 0xAD});  // 18 AD E1 80: 414,048,640 Hz
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.channelIndex, 0);
+}
+
+TEST_F(ReadOperationTest, ShortReplyDecodesWithTheZeroAnEarlierWriteLeft)
+{
+    ReadOperation(port, view, state);  // the module's own 433 MHz, position 3 = 0x40
+    ASSERT_EQ(view.status, kStatusReadOk);
+    view.channelIndex = 80;
+    WriteOperation(port, view, state);
+    ASSERT_EQ(view.status, kStatusWriteOk);
+    ASSERT_EQ(state.IOBuffer[3], 0x00);
+
+    module.QueueAnswer(Bytes{0x1B, 0x0F, 0x7D});  // 1B 0F 7D 00: 453,999,872 Hz, channel index 79
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.channelIndex, 79);
+
+    module.QueueAnswer(Bytes{0x1B, 0x0F});  // 1B 0F E1 00: above the band
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadFailed);
+}
+
+TEST_F(ReadOperationTest, FailedReadAfterASuccessfulOneKeepsTheSelectionButDisables)
+{
+    module.QueueAnswer(FrequencyReply(416000000));
+    ReadOperation(port, view, state);
+    ASSERT_EQ(view.channelIndex, 4);
+    ASSERT_TRUE(view.writeEnabled);
+
+    module.QueueAnswer(std::nullopt);
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadFailed);
+    EXPECT_EQ(view.channelIndex, 4);
+    EXPECT_FALSE(view.selectorEnabled);
+    EXPECT_FALSE(view.writeEnabled);
+}
+
+TEST_F(ReadOperationTest, PortThatCannotBeOpenedChangesNothingAndTheFailureReachesTheCaller)
+{
+    port.SetPort((folder.Path() / "no-such-port").string());
+    view.channelIndex = 7;
+    view.selectorEnabled = view.writeEnabled = true;
+
+    try {
+        ReadOperation(port, view, state);
+        FAIL() << "no EComPort";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.ErrorNumber(), CE_OpenFailed);
+        EXPECT_EQ(e.SystemCode(), ENOENT);
+    }
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint"}));
+    EXPECT_EQ(view.channelIndex, 7);
+    EXPECT_TRUE(view.selectorEnabled && view.writeEnabled);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(state.IOBuffer, TIOBuffer{}) << "nothing was built or received";
+}
+
+TEST_F(ReadOperationTest, SecondReadOnAnOpenPortSetsTheSpeedAgainWithoutReopening)
+{
+    ReadOperation(port, view, state);
+    ASSERT_EQ(view.status, kStatusReadOk);
+
+    // Were the port reopened, the link being gone would make the open fail.
+    std::filesystem::remove(folder.Path() / "ttySIM");
+    module.SetSerialRate(2400);
+    view.rateIndex = 1;
+    ReadOperation(port, view, state);
+
+    EXPECT_EQ(view.status, kStatusReadOk);
+    const auto heard = HeardFrames(2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].lineSpeed, 2400u);
+    EXPECT_EQ(port.BaudRate(), br2400);
+}
+
+TEST_F(ReadOperationTest, LateRemainderOfAnEarlierReplyIsDrainedWhileIdle)
+{
+    // 16 bytes for the read, then four that would decode above the band if they were read first.
+    Bytes reply = FrequencyReply(433000000);
+    reply.insert(reply.end(), {0x1B, 0x0F, 0x7D, 0x81});
+    module.QueueAnswer(reply);
+    ReadOperation(port, view, state);
+    ASSERT_EQ(view.status, kStatusReadOk);
+
+    ASSERT_TRUE(sync.WaitForPost(std::chrono::seconds(5)));
+    Idle();
+
+    module.QueueAnswer(FrequencyReply(414000000));
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.channelIndex, 0);
+}
+
+TEST_F(ReadOperationTest, ReadAtARateTheModuleDoesNotUseFails)
+{
+    view.rateIndex = 3;  // 9600, the module runs at 1200
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadFailed);
+    const auto heard = HeardFrames(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].lineSpeed, 9600u);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "operations/ReadOperation.h"
+#include "operations/StatusTexts.h"
+#include "operations/WriteOperation.h"
+#include "protocol/ChannelPlan.h"
+#include "serial/EComPort.h"
+#include "tests/operations/OperationFixture.h"
+
+namespace {
+
+using WriteOperationTest = OperationTest;
+
+Bytes WriteFrame(std::uint8_t command, std::uint32_t value)
+{
+    return {0xAA, 0xFA, command, static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+
+struct AckCase {
+    const char* name;
+    std::vector<std::optional<Bytes>> answers;  // to the three frames; nullopt: silence
+    const char* status;
+    friend void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteAcknowledgements : public OperationTest, public testing::WithParamInterface<AckCase> {};
+
+TEST_P(WriteAcknowledgements, OnlyTheFirstTwoAreJudged)
+{
+    ReadFirst();
+    for (const auto& answer : GetParam().answers)
+        module.QueueAnswer(answer, /*applyWrites=*/true);
+    view.rateIndex = 0;
+
+    WriteOperation(port, view, state);
+
+    EXPECT_EQ(view.status, GetParam().status);
+    EXPECT_EQ(HeardFrames(4).size(), 4u) << "all three frames go out whatever the answers";
+    // The speed is switched whatever the outcome; the stored rate is unchanged here (1200).
+    EXPECT_EQ(port.BaudRate(), br1200);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint", "repaint",
+                                                    std::string("status:") + GetParam().status, "repaint"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, WriteAcknowledgements,
+    testing::Values(AckCase{"AllAcknowledged", {kOk, kOk, kOk}, kStatusWriteOk},
+                    AckCase{"Silent", {std::nullopt, std::nullopt, std::nullopt}, kStatusWriteFailed},
+                    AckCase{"ThirdSilent", {kOk, kOk, std::nullopt}, kStatusWriteOk},
+                    AckCase{"ThirdWrong", {kOk, kOk, kNo}, kStatusWriteOk},
+                    AckCase{"FirstWrong", {kNo, kOk, kOk}, kStatusWriteFailed},
+                    AckCase{"SecondWrong", {kOk, kNo, kOk}, kStatusWriteFailed},
+                    AckCase{"SecondSilent", {kOk, std::nullopt, kOk}, kStatusWriteFailed},
+                    AckCase{"FirstWithoutLineFeed", {Bytes{'O', 'K', '\r'}, kOk, kOk}, kStatusWriteFailed},
+                    AckCase{"FirstLowerCase", {Bytes{'o', 'k', '\r', '\n'}, kOk, kOk}, kStatusWriteFailed}),
+    [](const testing::TestParamInfo<AckCase>& info) { return info.param.name; });
+
+TEST_F(WriteOperationTest, FramesTravelAtTheOldSpeedAndThePortThenMovesToTheNewRate)
+{
+    ReadFirst();
+    module.ClearHeard();
+    view.rateIndex = 3;  // 9600 picked after the read at 1200
+    view.channelIndex = 4;
+
+    WriteOperation(port, view, state);
+
+    EXPECT_EQ(view.status, kStatusWriteOk);
+    const auto heard = HeardFrames(3);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].bytes, WriteFrame(0xD2, 416000000));
+    EXPECT_EQ(heard[1].bytes, WriteFrame(0xC3, 19200));
+    EXPECT_EQ(heard[2].bytes, WriteFrame(0x1E, 9600));
+    for (const auto& frame : heard)
+        EXPECT_EQ(frame.lineSpeed, 1200u);
+    EXPECT_EQ(port.BaudRate(), br9600);
+    EXPECT_EQ(module.LineSpeed(), 9600u);
+    EXPECT_EQ(module.Frequency(), 416000000u);
+    EXPECT_EQ(module.PairedRate(), 19200u);
+    EXPECT_EQ(module.SerialRate(), 9600u);
+    // The buffer keeps the last frame in 0-6 and the read's reply beyond.
+    EXPECT_EQ(Bytes(state.IOBuffer.begin(), state.IOBuffer.begin() + 7), WriteFrame(0x1E, 9600));
+}
+
+TEST_F(WriteOperationTest, SilentModuleStillGetsEveryFrameAndThePortStillMoves)
+{
+    ReadFirst();
+    module.ClearHeard();
+    module.SetFault(TSimulatedModule::Fault::Silent);
+    view.rateIndex = 2;
+
+    WriteOperation(port, view, state);
+
+    EXPECT_EQ(view.status, kStatusWriteFailed);
+    EXPECT_EQ(HeardFrames(3).size(), 3u);
+    EXPECT_EQ(port.BaudRate(), br4800);
+    EXPECT_EQ(module.LineSpeed(), 4800u);
+}
+
+TEST_F(WriteOperationTest, FirstFrameForTheEndChannelsByteForByte)
+{
+    struct Case {
+        int index;
+        Bytes frame;
+    };
+    const Case cases[] = {
+        {0, {0xAA, 0xFA, 0xD2, 0x18, 0xAD, 0x23, 0x80}},
+        {80, {0xAA, 0xFA, 0xD2, 0x1B, 0x0F, 0x7D, 0x80}},
+    };
+    ReadFirst();
+    for (const Case& c : cases) {
+        module.ClearHeard();
+        view.channelIndex = c.index;
+        WriteOperation(port, view, state);
+        const auto heard = HeardFrames(3);
+        ASSERT_EQ(heard.size(), 3u);
+        EXPECT_EQ(heard[0].bytes, c.frame);
+    }
+}
+
+TEST_F(WriteOperationTest, FrequencyBetweenChannelsIsWrittenBackAsTheNominalOne)
+{
+    module.SetFrequency(414499999);
+    ReadFirst();
+    ASSERT_EQ(view.channelIndex, 0);
+    module.ClearHeard();
+
+    WriteOperation(port, view, state);
+
+    const auto heard = HeardFrames(3);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard[0].bytes, WriteFrame(0xD2, 414000000));
+    EXPECT_EQ(module.Frequency(), 414000000u);
+}
+
+TEST_F(WriteOperationTest, ExtraBytesAfterOneAcknowledgementAreTheFirstTheNextReadReceives)
+{
+    ReadFirst();
+    Bytes first = kOk;
+    first.insert(first.end(), kNo.begin(), kNo.end());
+    module.QueueAnswer(first, true);
+    module.QueueAnswer(kOk, true);
+    module.QueueAnswer(kOk, true);
+
+    WriteOperation(port, view, state);
+
+    // The second read got "NO\r\n" left over from the first answer; the third got the second's "OK".
+    EXPECT_EQ(view.status, kStatusWriteFailed);
+    EXPECT_EQ(state.AckBuffer, (TAckBuffer{'O', 'K', '\r', '\n'}));
+}
+
+TEST_F(WriteOperationTest, HangUpBetweenFramesStopsTheWriteAndTheFailureReachesTheCaller)
+{
+    ReadFirst();
+    module.ClearHeard();
+    view.rateIndex = 3;
+    // The repaint after the first exchange is the moment between two frames.
+    view.onRepaint = [&](int n) {
+        if (n == 2)
+            module.HangUp();
+    };
+
+    EXPECT_THROW(WriteOperation(port, view, state), EComPort);
+
+    EXPECT_EQ(module.Heard().size(), 1u) << "later frames are not sent";
+    EXPECT_EQ(port.BaudRate(), br1200) << "the speed is not switched";
+    EXPECT_EQ(view.status, kStatusWait);
+}
+
+TEST_F(WriteOperationTest, WriteOnAClosedPortSendsNothing)
+{
+    view.channelIndex = 3;
+    try {
+        WriteOperation(port, view, state);
+        FAIL() << "no EComPort";
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "Port Not Open");
+    }
+    EXPECT_TRUE(module.Heard().empty());
+    EXPECT_EQ(view.status, kStatusWait);
+}
+
+// A technician's session: read at 1200, write channel 5 with 9600, read again at 9600.
+TEST_F(WriteOperationTest, WholeSessionMovesTheModuleAndTheToolTogether)
+{
+    ReadFirst();
+    Idle();
+    view.channelIndex = 4;
+    view.rateIndex = 3;
+    WriteOperation(port, view, state);
+    ASSERT_EQ(view.status, kStatusWriteOk);
+    Idle();
+
+    view.channelIndex = -1;
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.channelIndex, 4);
+    EXPECT_EQ(HeardFrames(5).back().lineSpeed, 9600u);
+
+    view.rateIndex = 0;  // the module no longer listens at 1200
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadFailed);
+}
+
+}  // namespace
