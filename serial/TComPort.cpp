@@ -223,8 +223,8 @@ int TComPort::Read(void* buffer, int count)
                 continue;
             }
             // With VMIN 1 an empty queue answers EAGAIN; 0 bytes means the tty hung up (a
-            // pseudo-terminal whose master closed reads 0 for ever). Report it as the I/O
-            // error it is rather than as a time-out, so that the tool does not retry a dead line.
+            // pseudo-terminal whose master closed reads 0 for ever). That is a dead line, not a
+            // silent one: report it as the I/O error it is instead of waiting out the time-out.
             if (n == 0)
                 RaiseSystemFailure(CE_ReadFailed, EIO);
             if (errno == EINTR)
