@@ -1,17 +1,82 @@
 #include "ui/QtComSyncTarget.h"
 
-#include <QMetaObject>
+#include <QSocketNotifier>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <utility>
 
+// The calls wait in a queue of our own, under a standard mutex; an eventfd wakes the GUI
+// thread's event loop through a socket notifier. No Qt object is touched from the event thread.
+struct TQtComSyncTarget::Impl {
+    explicit Impl(TFailureDisplay showFailure)
+        : display(std::move(showFailure)), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+        if (wakeFd < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+        notifier.emplace(wakeFd, QSocketNotifier::Read);
+        QObject::connect(&*notifier, &QSocketNotifier::activated, &*notifier, [this] { RunPending(); });
+    }
+
+    ~Impl()
+    {
+        notifier.reset();
+        close(wakeFd);
+    }
+
+    void Post(std::function<void()> call)
+    {
+        {
+            std::lock_guard lock(mutex);
+            pending.push_back(std::move(call));
+        }
+        const std::uint64_t one = 1;
+        // Fails only when the counter is full, and then the loop is woken already.
+        while (write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
+    void RunPending()
+    {
+        std::uint64_t count = 0;
+        while (read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+        // One at a time: a call may open a message box, whose loop serves the next ones.
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::lock_guard lock(mutex);
+                if (pending.empty())
+                    return;
+                call = std::move(pending.front());
+                pending.pop_front();
+            }
+            RunGuarded(display, call);
+        }
+    }
+
+    TFailureDisplay display;
+    int wakeFd;
+    std::mutex mutex;
+    std::deque<std::function<void()>> pending;
+    std::optional<QSocketNotifier> notifier;
+};
+
 TQtComSyncTarget::TQtComSyncTarget(TFailureDisplay display)
-    : display_(std::move(display))
+    : impl_(std::make_unique<Impl>(std::move(display)))
 {
 }
 
+TQtComSyncTarget::~TQtComSyncTarget() = default;
+
 void TQtComSyncTarget::Post(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(
-        &context_, [this, call = std::move(call)] { RunGuarded(display_, call); },
-        Qt::QueuedConnection);
+    impl_->Post(std::move(call));
 }

@@ -1,22 +1,26 @@
 #pragma once
 
-#include <QObject>
+#include <memory>
 
 #include "serial/TComSyncTarget.h"
 #include "ui/HandlerGuard.h"
 
-// The port's event-thread hand-off, run as a queued call in the thread that created this
-// object (the GUI thread): it runs when that thread is idle in an event loop, the nested loop
-// of a message box included. A failure of the call goes to the failure display.
-// Calls still queued when this object is destroyed are dropped, so it must outlive the port.
+// The port's event-thread hand-off into the thread that created this object (the GUI thread):
+// a posted call runs when that thread is idle in an event loop, the nested loop of a message
+// box included, never while a handler blocks it. A failure of the call goes to the failure
+// display. Calls still pending when this object is destroyed are dropped, so it must outlive
+// the port.
 class TQtComSyncTarget : public TComSyncTarget {
 public:
     explicit TQtComSyncTarget(TFailureDisplay display);
+    ~TQtComSyncTarget() override;
+    TQtComSyncTarget(const TQtComSyncTarget&) = delete;
+    TQtComSyncTarget& operator=(const TQtComSyncTarget&) = delete;
 
     // Thread-safe; never blocks.
     void Post(std::function<void()> call) override;
 
 private:
-    TFailureDisplay display_;
-    QObject context_;  // lives in the creating thread; its destruction drops pending calls
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };

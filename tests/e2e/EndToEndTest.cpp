@@ -89,7 +89,8 @@ TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
     TChildProcess program({MT_SOURCE_DIR "/scripts/run", "--tty", sim.SlavePath(), "--program",
                            MT_PROGRAM},
                           {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
-                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp"});
+                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
+                           "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
     ASSERT_TRUE(program.Started());
     window_ = XDoTool(std::string("search --sync --name '") + kCaption + "'");
     window_ = window_.substr(0, window_.find('\n'));

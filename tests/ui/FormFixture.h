@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -92,7 +93,10 @@ protected:
         const QModelIndex entry = list->model()->index(index, 0);
         list->scrollTo(entry);
         const QPoint at = list->visualRect(entry).center();
-        QTest::mouseMove(list->viewport(), at);
+        // The pointer comes over the entry (QTest::mouseMove would move the platform's cursor).
+        QMouseEvent hover(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &hover);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
