@@ -1,0 +1,463 @@
+// libFuzzer target: whole read and write operations, as the window runs them, against a module
+// whose every answer, and the port's failures, come from the input. After each step the
+// harness checks what the operations did with the port, the I/O buffer and the controls.
+//
+// The input is a sequence of steps (at most kMaxSteps), each a byte S and what the step takes:
+//   S bits 0-1  the rate the user has picked in ComboBox1 (index 0-3)
+//   S bits 2-4  0-2: "Odczyt" (read); 3-4: "Zapis" (write); 5: pick the channel of the next
+//               byte (% 81) if ComboBox2 is enabled, then "Zapis"; 6: pick the port named by the
+//               next byte (% 3) in the port selector; 7: bytes arrive (a chunk) just before the
+//               next operation, too late for the idle drain.
+//               "Zapis" while the window has it disabled clicks "Odczyt", the one button enabled.
+//   S bits 5-7  all set: a byte F follows, and device call number F & 7 of this step fails;
+//               F >> 3 picks the failure (tables in FuzzLine.cpp).
+// The module answers each frame with a chunk: a length byte (& 31), then that many bytes; bytes
+// that one read leaves are the next read's first ones. The end of the input is a silent module.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz/CheckingView.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzLine.h"
+#include "operations/ModuleState.h"
+#include "operations/ReadOperation.h"
+#include "operations/WriteOperation.h"
+#include "serial/EComPort.h"
+#include "serial/TComPort.h"
+
+namespace {
+
+constexpr int kMaxSteps = 64;
+
+// What the module and the user see of the protocol, written out here rather than taken from
+// protocol/, so that the checks do not repeat the code they check.
+struct TRate {
+    TBaudRate speed;
+    std::uint32_t serialRate;
+    std::uint32_t pairedRate;
+};
+constexpr TRate kRates[4] = {
+    {br1200, 1200, 9600}, {br2400, 2400, 9600}, {br4800, 4800, 19200}, {br9600, 9600, 19200}};
+
+constexpr std::uint32_t kLowestChannelHz = 414000000;
+constexpr std::uint32_t kHighestChannelHz = 454000000;
+constexpr std::uint32_t kChannelStepHz = 500000;
+constexpr int kChannels = 81;
+
+constexpr std::array<std::uint8_t, 3> kReadFrame = {0xAA, 0xFA, 0xE1};
+constexpr std::array<std::uint8_t, 4> kOk = {'O', 'K', '\r', '\n'};
+
+constexpr const char* kWait = "Proszę czekać...";
+constexpr const char* kReadOk = "Odczyt udany.";
+constexpr const char* kReadFailed = "Odczyt nieudany!";
+constexpr const char* kWriteOk = "Zapis udany.";
+constexpr const char* kWriteFailed = "Zapis nieudany!";
+
+constexpr const char* kPortNames[] = {"COM1", "COM2", "ttyUSB0"};
+
+using TFrame = std::array<std::uint8_t, 7>;
+using TCall = TFuzzLine::TCall;
+using TViewCall = TCheckingView::TCall;
+
+TFrame WriteFrame(std::uint8_t command, std::uint32_t value)
+{
+    return {0xAA,
+            0xFA,
+            command,
+            static_cast<std::uint8_t>(value >> 24),
+            static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value)};
+}
+
+std::uint32_t NominalHz(int channel)
+{
+    return kLowestChannelHz + kChannelStepHz * static_cast<std::uint32_t>(channel);
+}
+
+// The channel of an in-band frequency: the lower neighbour, except that 1 Hz below the nominal
+// frequency of channel index 65 and up counts as that channel (the single-precision quotient
+// rounds up there).
+int ChannelOf(std::uint32_t hz)
+{
+    const std::uint32_t offset = hz - kLowestChannelHz;
+    const std::uint32_t upper = (offset + 1) / kChannelStepHz;
+    if ((offset + 1) % kChannelStepHz == 0 && upper >= 65)
+        return static_cast<int>(upper);
+    return static_cast<int>(offset / kChannelStepHz);
+}
+
+template <std::size_t N>
+bool Equal(const std::vector<std::uint8_t>& bytes, const std::array<std::uint8_t, N>& expected)
+{
+    return bytes.size() == N && std::equal(bytes.begin(), bytes.end(), expected.begin());
+}
+
+void CheckMessage(const EComPort& failure)
+{
+    std::string expected = EComPort::Text(failure.ErrorNumber());
+    if (failure.ErrorNumber() == CE_PortNotOpen)
+        FUZZ_CHECK(failure.SystemCode() == -1);
+    else
+        expected += " (Error: " + std::to_string(failure.SystemCode()) + ")";
+    FUZZ_CHECK(failure.what() == expected);
+}
+
+// The device calls made, against those expected in order: all of them after a normal end; after
+// an EComPort, the expected ones up to the failing call, which raised exactly that failure.
+void CheckDeviceCalls(std::span<const TFuzzLine::TRecord> records, const std::vector<TCall>& expected,
+                      const std::optional<EComPort>& failure)
+{
+    FUZZ_CHECK(records.size() <= expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        FUZZ_CHECK(records[i].Call == expected[i]);
+        FUZZ_CHECK(records[i].Failure.has_value() == (failure && i + 1 == records.size()));
+    }
+    if (!failure) {
+        FUZZ_CHECK(records.size() == expected.size());
+        return;
+    }
+    FUZZ_CHECK(!records.empty());
+    FUZZ_CHECK(records.back().Failure->Number == failure->ErrorNumber());
+    FUZZ_CHECK(records.back().Failure->SystemCode == failure->SystemCode());
+    CheckMessage(*failure);
+}
+
+// One run of the program: the window's controls, the port object on its line, the module state.
+class TSession {
+public:
+    explicit TSession(TFuzzInput& input) : input_(input), line_(input) { port_.SetSyncTarget(&line_); }
+
+    bool RunStep();
+
+private:
+    struct TBefore {
+        TIOBuffer ioBuffer;
+        int rateIndex;
+        int channel;
+        bool selectorEnabled;
+        bool writeEnabled;
+        std::string status;
+        TBaudRate storedSpeed;
+        bool open;
+        TBaudRate lineSpeed;
+        std::size_t records;
+        std::size_t viewCalls;
+    };
+
+    TBefore Snapshot() const;
+    std::span<const TFuzzLine::TRecord> RecordsSince(const TBefore& before) const;
+    std::vector<TViewCall> ViewCallsSince(const TBefore& before) const;
+    void CheckControlsUntouched(const TBefore& before) const;
+
+    template <typename Operation>
+    std::optional<EComPort> Attempt(Operation operation);
+
+    void Read();
+    void Write();
+    void WriteIfEnabled();
+    void PickPort(std::uint8_t choice);
+
+    TFuzzInput& input_;
+    TFuzzLine line_;  // declared before the port, which uses it to the end
+    TComPort port_;
+    TCheckingView view_;
+    TModuleState state_;
+};
+
+bool TSession::RunStep()
+{
+    if (input_.AtEnd())
+        return false;
+    const std::uint8_t step = input_.Byte();
+    view_.PickRate(step & 3);
+    if ((step >> 5) == 7) {
+        const std::uint8_t fault = input_.Byte();
+        line_.ArmFailure(fault & 7, static_cast<std::uint8_t>(fault >> 3));
+    }
+
+    bool idleDrain = true;
+    switch ((step >> 2) & 7) {
+    case 0:
+    case 1:
+    case 2: Read(); break;
+    case 3:
+    case 4: WriteIfEnabled(); break;
+    case 5: {
+        const int channel = input_.Byte() % kChannels;
+        if (view_.ChannelSelectorEnabled())
+            view_.PickChannel(channel);
+        WriteIfEnabled();
+        break;
+    }
+    case 6: PickPort(input_.Byte()); break;
+    case 7:
+        line_.ReceiveStray();
+        idleDrain = false;
+        break;
+    }
+    line_.Disarm();
+    // Back in the window's message loop: what arrives while idle is read and thrown away.
+    if (idleDrain)
+        port_.HandleEvents(evRxChar);
+    return true;
+}
+
+TSession::TBefore TSession::Snapshot() const
+{
+    return {state_.IOBuffer,
+            view_.RateIndex(),
+            view_.ChannelIndex(),
+            view_.ChannelSelectorEnabled(),
+            view_.WriteButtonEnabled(),
+            view_.Status(),
+            port_.BaudRate(),
+            line_.IsOpen(),
+            line_.Speed(),
+            line_.Records().size(),
+            view_.Calls().size()};
+}
+
+std::span<const TFuzzLine::TRecord> TSession::RecordsSince(const TBefore& before) const
+{
+    return std::span(line_.Records()).subspan(before.records);
+}
+
+std::vector<TViewCall> TSession::ViewCallsSince(const TBefore& before) const
+{
+    const auto& calls = view_.Calls();
+    return {calls.begin() + static_cast<std::ptrdiff_t>(before.viewCalls), calls.end()};
+}
+
+// An EComPort leaves the window showing "Proszę czekać..." and every control as it was.
+void TSession::CheckControlsUntouched(const TBefore& before) const
+{
+    FUZZ_CHECK(view_.Status() == kWait);
+    FUZZ_CHECK(view_.ChannelIndex() == before.channel);
+    FUZZ_CHECK(view_.ChannelSelectorEnabled() == before.selectorEnabled);
+    FUZZ_CHECK(view_.WriteButtonEnabled() == before.writeEnabled);
+    const auto calls = ViewCallsSince(before);
+    FUZZ_CHECK(!calls.empty() && calls.front() == (TViewCall{TViewCall::Status, 0, kWait}));
+    for (const TViewCall& call : calls)
+        FUZZ_CHECK(call.Kind == TViewCall::Repaint || call == (TViewCall{TViewCall::Status, 0, kWait}));
+}
+
+template <typename Operation>
+std::optional<EComPort> TSession::Attempt(Operation operation)
+{
+    try {
+        operation();
+    } catch (const EComPort& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+void TSession::Read()
+{
+    const TBefore before = Snapshot();
+    const TRate& rate = kRates[before.rateIndex];
+    const auto failure = Attempt([this] { ReadOperation(port_, view_, state_); });
+
+    std::vector<TCall> expected;
+    if (!before.open)
+        expected.push_back(TCall::Open);
+    if (before.storedSpeed != rate.speed)
+        expected.push_back(TCall::SetSpeed);
+    expected.insert(expected.end(), {TCall::Write, TCall::Read});
+    const auto records = RecordsSince(before);
+    CheckDeviceCalls(records, expected, failure);
+
+    // The frame goes out at the chosen rate (unless a refused speed change has left the line
+    // behind the stored rate: assigning the same rate again does nothing). It is built at the
+    // buffer's start and the reply lands over it: k bytes received overwrite positions 0 to k-1
+    // and nothing else.
+    TBaudRate lineSpeed = before.lineSpeed;
+    TIOBuffer ioBuffer = before.ioBuffer;
+    for (const TFuzzLine::TRecord& record : records) {
+        switch (record.Call) {
+        case TCall::Open:
+            FUZZ_CHECK(record.Speed == before.storedSpeed);
+            lineSpeed = record.Speed;
+            break;
+        case TCall::SetSpeed:
+            FUZZ_CHECK(record.Speed == rate.speed);
+            lineSpeed = record.Speed;
+            break;
+        case TCall::Write:
+            FUZZ_CHECK(record.Buffer == state_.IOBuffer.data() && record.Count == 3);
+            FUZZ_CHECK(Equal(record.Bytes, kReadFrame));
+            FUZZ_CHECK(record.Speed == lineSpeed);
+            FUZZ_CHECK(lineSpeed == rate.speed || before.storedSpeed == rate.speed);
+            std::copy(kReadFrame.begin(), kReadFrame.end(), ioBuffer.begin());
+            break;
+        case TCall::Read:
+            FUZZ_CHECK(record.Buffer == state_.IOBuffer.data() && record.Count == 16);
+            FUZZ_CHECK(record.Bytes.size() <= ioBuffer.size());
+            std::copy(record.Bytes.begin(), record.Bytes.end(), ioBuffer.begin());
+            break;
+        case TCall::Close: FUZZ_CHECK(false); break;
+        }
+    }
+    FUZZ_CHECK(state_.IOBuffer == ioBuffer);
+
+    if (failure) {
+        CheckControlsUntouched(before);
+        return;
+    }
+
+    const std::uint32_t hz = std::uint32_t{ioBuffer[0]} << 24 | std::uint32_t{ioBuffer[1]} << 16 |
+                             std::uint32_t{ioBuffer[2]} << 8 | std::uint32_t{ioBuffer[3]};
+    const auto calls = ViewCallsSince(before);
+    if (hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
+        const int channel = ChannelOf(hz);
+        FUZZ_CHECK(channel >= 0 && channel < kChannels);
+        FUZZ_CHECK(NominalHz(channel) - 1 <= hz && hz < NominalHz(channel) + kChannelStepHz);
+        FUZZ_CHECK(view_.Status() == kReadOk);
+        FUZZ_CHECK(view_.ChannelIndex() == channel);
+        FUZZ_CHECK(view_.ChannelSelectorEnabled() && view_.WriteButtonEnabled());
+        FUZZ_CHECK(calls == (std::vector<TViewCall>{{TViewCall::Status, 0, kWait},
+                                                    {TViewCall::Repaint},
+                                                    {TViewCall::Channel, channel},
+                                                    {TViewCall::Selector, 1},
+                                                    {TViewCall::WriteButton, 1},
+                                                    {TViewCall::Status, 0, kReadOk},
+                                                    {TViewCall::Repaint}}));
+    } else {
+        FUZZ_CHECK(view_.Status() == kReadFailed);
+        FUZZ_CHECK(view_.ChannelIndex() == before.channel);
+        FUZZ_CHECK(!view_.ChannelSelectorEnabled() && !view_.WriteButtonEnabled());
+        FUZZ_CHECK(calls == (std::vector<TViewCall>{{TViewCall::Status, 0, kWait},
+                                                    {TViewCall::Repaint},
+                                                    {TViewCall::Selector, 0},
+                                                    {TViewCall::WriteButton, 0},
+                                                    {TViewCall::Status, 0, kReadFailed},
+                                                    {TViewCall::Repaint}}));
+    }
+    FUZZ_CHECK(port_.BaudRate() == rate.speed);
+    FUZZ_CHECK(line_.IsOpen() && line_.Speed() == lineSpeed);
+}
+
+void TSession::WriteIfEnabled()
+{
+    if (view_.WriteButtonEnabled())
+        Write();
+    else
+        Read();
+}
+
+void TSession::Write()
+{
+    const TBefore before = Snapshot();
+    // The window enables "Zapis" only with a channel selected, by a successful read.
+    FUZZ_CHECK(before.channel >= 0 && before.channel < kChannels);
+    const TRate& rate = kRates[before.rateIndex];
+    const auto failure = Attempt([this] { WriteOperation(port_, view_, state_); });
+
+    std::vector<TCall> expected = {TCall::Write, TCall::Read, TCall::Write, TCall::Read, TCall::Write, TCall::Read};
+    if (before.open && before.storedSpeed != rate.speed)
+        expected.push_back(TCall::SetSpeed);
+    const auto records = RecordsSince(before);
+    CheckDeviceCalls(records, expected, failure);
+
+    // Frames at the old speed, byte-exact; each built over the last in positions 0-6; each
+    // acknowledgement read into a cleared buffer; the first two judged.
+    const TFrame frames[3] = {WriteFrame(0xD2, NominalHz(before.channel)), WriteFrame(0xC3, rate.pairedRate),
+                              WriteFrame(0x1E, rate.serialRate)};
+    TBaudRate lineSpeed = before.lineSpeed;
+    TIOBuffer ioBuffer = before.ioBuffer;
+    TAckBuffer ack{};
+    std::size_t framesSent = 0;
+    std::size_t acksRead = 0;
+    bool judgedWrong = false;
+    for (const TFuzzLine::TRecord& record : records) {
+        switch (record.Call) {
+        case TCall::Write:
+            FUZZ_CHECK(record.Buffer == state_.IOBuffer.data() && record.Count == 7);
+            FUZZ_CHECK(Equal(record.Bytes, frames[framesSent]));
+            FUZZ_CHECK(!before.open || record.Speed == before.lineSpeed);
+            std::copy(frames[framesSent].begin(), frames[framesSent].end(), ioBuffer.begin());
+            ++framesSent;
+            break;
+        case TCall::Read:
+            FUZZ_CHECK(record.Buffer == state_.AckBuffer.data() && record.Count == 4);
+            FUZZ_CHECK(record.Bytes.size() <= ack.size());
+            ack.fill(0);
+            std::copy(record.Bytes.begin(), record.Bytes.end(), ack.begin());
+            if (acksRead < 2 && ack != kOk)
+                judgedWrong = true;
+            ++acksRead;
+            break;
+        case TCall::SetSpeed:
+            FUZZ_CHECK(record.Speed == rate.speed);
+            lineSpeed = record.Speed;
+            break;
+        case TCall::Open:
+        case TCall::Close: FUZZ_CHECK(false); break;
+        }
+    }
+    FUZZ_CHECK(state_.IOBuffer == ioBuffer);
+    if (acksRead > 0)
+        FUZZ_CHECK(state_.AckBuffer == ack);
+
+    if (failure) {
+        CheckControlsUntouched(before);
+        return;
+    }
+
+    const char* outcome = judgedWrong ? kWriteFailed : kWriteOk;
+    FUZZ_CHECK(state_.Failure == judgedWrong);
+    FUZZ_CHECK(view_.Status() == outcome);
+    FUZZ_CHECK(view_.ChannelIndex() == before.channel);
+    FUZZ_CHECK(view_.ChannelSelectorEnabled() && view_.WriteButtonEnabled());
+    FUZZ_CHECK(ViewCallsSince(before) == (std::vector<TViewCall>{{TViewCall::Status, 0, kWait},
+                                                                  {TViewCall::Repaint},
+                                                                  {TViewCall::Repaint},
+                                                                  {TViewCall::Status, 0, outcome},
+                                                                  {TViewCall::Repaint}}));
+    FUZZ_CHECK(port_.BaudRate() == rate.speed);
+    FUZZ_CHECK(line_.Speed() == lineSpeed);
+    FUZZ_CHECK(lineSpeed == rate.speed || before.storedSpeed == rate.speed);
+}
+
+// The port selector writes the picked name into the port object, which moves an open port to
+// it; only when that succeeded does the window's change handler run.
+void TSession::PickPort(std::uint8_t choice)
+{
+    const std::string name = kPortNames[choice % std::size(kPortNames)];
+    const TBefore before = Snapshot();
+    const bool renamed = port_.Port() != name;
+    const auto failure = Attempt([this, &name] { port_.SetPort(name); });
+
+    FUZZ_CHECK(port_.Port() == name);
+    std::vector<TCall> expected;
+    if (renamed && before.open)
+        expected = {TCall::Close, TCall::Open};
+    CheckDeviceCalls(RecordsSince(before), expected, failure);
+
+    if (failure) {
+        FUZZ_CHECK(view_.Status() == before.status);
+        FUZZ_CHECK(view_.ChannelSelectorEnabled() == before.selectorEnabled);
+        FUZZ_CHECK(view_.WriteButtonEnabled() == before.writeEnabled);
+        return;
+    }
+    view_.PortChanged();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TFuzzInput input(data, size);
+    TSession session(input);
+    for (int step = 0; step < kMaxSteps && session.RunStep(); ++step) {
+    }
+    return 0;
+}
