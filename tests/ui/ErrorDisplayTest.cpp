@@ -105,6 +105,21 @@ TEST(ErrorDisplayTest, ServesQueuedCallsWhileUp)
     EXPECT_TRUE(servedWhileUp);
 }
 
+TEST_F(FormTest, ErrorBoxFirstEndsAMouseCaptureAndClosesAnOpenList)
+{
+    CreateForm();
+    ShowForm();
+    form_->ComboBox1.showPopup();
+    ASSERT_TRUE(form_->ComboBox1.view()->isVisible());
+    form_->Button1.grabMouse();
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    WhenTheBoxIsUp([this](QMessageBox&) {
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_FALSE(form_->ComboBox1.view()->isVisible());
+    });
+    display.Show("Port Not Open");
+}
+
 // The window with the real error box: a read whose port cannot be opened.
 class WindowErrorBoxTest : public FormTest {
 protected:
