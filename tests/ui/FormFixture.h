@@ -122,6 +122,13 @@ protected:
         return sim_.Heard().size();
     }
 
+    // Forgets the frames heard so far, once all `expected` of them have been recorded.
+    void ClearHeardAfter(std::size_t expected)
+    {
+        ASSERT_EQ(FramesHeard(expected), expected);
+        sim_.ClearHeard();
+    }
+
     TSimulatedModule sim_;
     std::unique_ptr<TFixedPortSource> source_;
     std::vector<std::string> failures_;

@@ -133,7 +133,7 @@ TEST_F(FormTest, SuccessfulWriteTakesChannelAndRate)
     PickWithKeyboard(form_->ComboBox2, kSimChannelIndex + 1);  // channel 40
     EXPECT_EQ(State().status, "");
     PickWithKeyboard(form_->ComboBox1, 1);  // 2400
-    sim_.ClearHeard();
+    ClearHeardAfter(1);
     Click(form_->Button2);
 
     EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex + 1, kWriteOk}));
@@ -163,7 +163,7 @@ TEST_F(FormTest, ChannelPickedAfterWriteClearsTheStatusAndSendsNothing)
     ReachChannelRead();
     Click(form_->Button2);
     ASSERT_EQ(State().status, kWriteOk);
-    sim_.ClearHeard();
+    ClearHeardAfter(4);
     PickWithMouse(form_->ComboBox2, 2);
     EXPECT_EQ(State(), (TFormState{on, on, on, 2, ""}));
     EXPECT_EQ(FramesHeard(0), 0u);
@@ -199,7 +199,7 @@ TEST_F(FormTest, PortPickThatCannotBeOpenedRunsNoHandlerAndLeavesThePortClosed)
     EXPECT_EQ(form_->ComPort1.Port(), kMissingPort);
 
     // Zapis stayed enabled on a closed port: its first frame fails, nothing is sent.
-    sim_.ClearHeard();
+    ClearHeardAfter(1);
     Click(form_->Button2);
     ASSERT_EQ(failures_.size(), 2u);
     EXPECT_EQ(failures_[1], "Port Not Open");
