@@ -96,6 +96,22 @@ std::string DevicePathForPort(const std::string& port)
 
 TComPort::TComPort() = default;
 
+template <typename Transfer>
+auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
+{
+    try {
+        return transfer();
+    } catch (const EComPort& failure) {
+        if (Connected() && DeviceIsGone(failure.SystemCode())) {
+            // Throwing unsent output away keeps close() from waiting for it, should the
+            // device answer the close after all.
+            ::tcflush(Fd(), TCIOFLUSH);
+            ReleaseDevice();
+        }
+        throw;
+    }
+}
+
 TComPort::~TComPort()
 {
     try {
@@ -130,7 +146,7 @@ void TComPort::SetBaudRate(TBaudRate rate)
         RaiseSystemFailure(CE_SetStateFailed, EINVAL);
     baudRate_ = rate;
     if (Connected())
-        ApplyLineSettings(Fd());
+        RunTransfer([this] { ApplyLineSettings(Fd()); });
 }
 
 void TComPort::ApplyLineSettings(int fd) const
@@ -172,11 +188,17 @@ void TComPort::Close()
 
 void TComPort::ReleaseDevice() noexcept
 {
+    // Stopping the thread may serve a last hand-off whose drain finds the device gone and
+    // asks for the release again: that request is this one, already under way.
+    if (releasing_)
+        return;
+    releasing_ = true;
     if (thread_) {
         thread_->Stop();  // may run one last drain, which still needs the device
         thread_.reset();
     }
     device_.reset();
+    releasing_ = false;
 }
 
 int TComPort::Write(const void* buffer, int count)
@@ -185,7 +207,11 @@ int TComPort::Write(const void* buffer, int count)
         throw EComPort(CE_PortNotOpen, -1);
     if (count <= 0)
         return 0;
+    return RunTransfer([&] { return WriteToDevice(buffer, count); });
+}
 
+int TComPort::WriteToDevice(const void* buffer, int count)
+{
     const TDeadline deadline(
         TotalTimeout(settings_.Timeouts.WriteTotalMultiplier, settings_.Timeouts.WriteTotalConstant, count));
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -210,7 +236,11 @@ int TComPort::Read(void* buffer, int count)
 {
     if (!Connected())
         throw EComPort(CE_PortNotOpen, -1);
+    return RunTransfer([&] { return ReadFromDevice(buffer, count); });
+}
 
+int TComPort::ReadFromDevice(void* buffer, int count)
+{
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     int received = 0;
     if (count > 0) {
@@ -244,11 +274,13 @@ void TComPort::HandleEvents(TComEvents events)
 {
     if (!Connected() || (events & evRxChar) == 0)
         return;
-    const int waiting = BytesWaiting(Fd());
-    if (waiting > 0) {
-        std::vector<std::uint8_t> discarded(static_cast<std::size_t>(waiting));
-        Read(discarded.data(), waiting);
-    }
+    RunTransfer([this] {
+        const int waiting = BytesWaiting(Fd());
+        if (waiting > 0) {
+            std::vector<std::uint8_t> discarded(static_cast<std::size_t>(waiting));
+            ReadFromDevice(discarded.data(), waiting);
+        }
+    });
 }
 
 bool TComPort::EventThreadRunning() const

@@ -14,6 +14,8 @@ class TExclusiveDevice;
 // One serial port. Every call runs on the user-interface thread; every failure raises
 // EComPort. While open, an event thread watches the device and hands received data to the
 // user-interface thread (through the sync target), where it is read and discarded.
+// A transfer (Write, Read, the idle drain, a new BaudRate) that fails because the device is
+// gone closes the port before it raises, so the next Open reaches the device afresh.
 class TComPort {
 public:
     TComPort();
@@ -58,6 +60,16 @@ private:
     int Fd() const;
     void ApplyLineSettings(int fd) const;
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
+    // The transfers themselves, on the open port.
+    int WriteToDevice(const void* buffer, int count);
+    int ReadFromDevice(void* buffer, int count);
+    // Runs one transfer on the open port (a write, a read, the idle drain, a speed change).
+    // When it fails because the device is gone (unplugged, or the other end hung up), the
+    // port lets go of the device before the failure goes on, so that the next Open opens it
+    // afresh; a port left open on a dead descriptor would fail every later transfer. Any
+    // other failure leaves the port as it was.
+    template <typename Transfer>
+    auto RunTransfer(Transfer&& transfer) -> decltype(transfer());
 
     std::string port_ = "COM1";
     TBaudRate baudRate_ = br9600;
@@ -65,6 +77,7 @@ private:
     std::unique_ptr<TExclusiveDevice> device_;  // set exactly while the port is open
     TComSyncTarget* syncTarget_ = nullptr;
     std::unique_ptr<TComThread> thread_;
+    bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
 };
 
 // The device path of a port name: "/..." as it stands, COMn is /dev/ttyS<n-1> (any letter

@@ -24,6 +24,7 @@ struct TComThread::THandOff {
     bool pending = false;   // the thread waits for `events` to be handled
     bool finished = false;  // the thread function has returned
     TComEvents events = 0;
+    std::thread::id server;  // the thread running HandleEvents for the pending events, if any
 };
 
 namespace {
@@ -37,9 +38,10 @@ void ServeHandOff(THandOff& handOff)
     TComEvents events = 0;
     {
         const std::lock_guard lock(handOff.mutex);
-        if (!handOff.pending)
+        if (!handOff.pending || handOff.server != std::thread::id())
             return;
         events = handOff.events;
+        handOff.server = std::this_thread::get_id();
     }
     struct TRelease {
         THandOff& handOff;
@@ -48,6 +50,7 @@ void ServeHandOff(THandOff& handOff)
             {
                 const std::lock_guard lock(handOff.mutex);
                 handOff.pending = false;
+                handOff.server = std::thread::id();
             }
             handOff.changed.notify_all();
         }
@@ -139,8 +142,15 @@ void TComThread::Stop() noexcept
     }
 
     std::unique_lock lock(handOff_->mutex);
+    if (handOff_->server == std::this_thread::get_id()) {
+        // Called from inside the hand-off being served (a drain that found the device gone
+        // lets go of it): the thread waits for this very call, which cannot end before we
+        // do. Let the thread go now; the next thing it sees is the stop signal.
+        handOff_->pending = false;
+        handOff_->changed.notify_all();
+    }
     while (!handOff_->finished) {
-        if (handOff_->pending) {
+        if (handOff_->pending && handOff_->server == std::thread::id()) {
             lock.unlock();
             try {
                 ServeHandOff(*handOff_);

@@ -24,7 +24,9 @@ public:
 
     // Signals stop and waits for the thread to end; a hand-off pending meanwhile is served on
     // the calling (user-interface) thread, so this never deadlocks. Failures of that last
-    // hand-off are dropped: the port is going away. Idempotent.
+    // hand-off are dropped: the port is going away. Called from inside a hand-off (a drain
+    // that lets go of a lost device), it releases the thread from that hand-off instead of
+    // waiting for it. Idempotent.
     void Stop() noexcept;
 
     bool Running() const;

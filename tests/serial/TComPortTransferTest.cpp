@@ -198,7 +198,7 @@ TEST_P(HungUpLine, TransferRaisesItsErrorWithEio)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->ErrorNumber(), GetParam().error);
     EXPECT_EQ(error->SystemCode(), EIO);
-    EXPECT_TRUE(port.Connected());  // the port stays as it was; closing is the owner's call
+    EXPECT_FALSE(port.Connected());  // a lost device is let go of, so the next Open starts afresh
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, HungUpLine,
