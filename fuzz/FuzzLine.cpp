@@ -36,6 +36,11 @@ std::span<const TFailure> FailuresOf(TFuzzLine::TCall call)
 
 constexpr TFailure kPortNotOpen = {CE_PortNotOpen, -1};
 
+bool IsDeviceGone(int systemCode)
+{
+    return systemCode == EIO || systemCode == ENXIO || systemCode == ENODEV;
+}
+
 // Longest answer the module gives to one frame: a whole reply and some bytes to spare.
 constexpr std::uint8_t kChunkLengthMask = 0x1F;
 
@@ -60,6 +65,12 @@ std::optional<TFailure> TFuzzLine::FailureNow(TCall call)
 
 void TFuzzLine::Fail(TRecord record, TFailure failure)
 {
+    // A transfer that finds the device gone lets go of it: the port is closed when this raises.
+    const bool transfer = record.Call == TCall::Write || record.Call == TCall::Read || record.Call == TCall::SetSpeed;
+    if (transfer && IsDeviceGone(failure.SystemCode)) {
+        open_ = false;
+        queued_.clear();
+    }
     record.Failure = failure;
     records_.push_back(std::move(record));
     throw EComPort(failure.Number, failure.SystemCode);

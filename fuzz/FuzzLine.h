@@ -15,8 +15,9 @@ class TFuzzInput;
 
 // The device and the module behind the fuzz build's port object (FuzzComPort.cpp). The module
 // answers each frame with bytes from the fuzz input; any one device call can be made to fail
-// the way the real serial layer fails; every call that reaches the device is recorded, so that
-// the harness can check what the operations did with the port.
+// the way the real serial layer fails, leaving the port open or closed as the real one does;
+// every call that reaches the device is recorded, so that the harness can check what the
+// operations did with the port.
 //
 // The port object reaches it through its sync target pointer: no global state is needed, and
 // since the fuzz port has no event thread, nothing is ever posted to it.
