@@ -1,6 +1,7 @@
 // Window tests run on Qt's offscreen platform: real widgets, real input events, no display.
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -9,5 +10,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt's pool threads (it scales images on them) end here, not during static destruction.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
