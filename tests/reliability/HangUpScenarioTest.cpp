@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -99,7 +100,10 @@ TEST_P(HangUp, IsReportedLeavesNothingRunningAndTheToolWorksOnceTheModuleIsBack)
     // The window idles, serving whatever the port hands over.
     const auto cpuBefore = ProcessCpuTime();
     sync.IdleFor(5s);
-    EXPECT_LT(ProcessCpuTime() - cpuBefore, kIdleCpuAllowance) << "something spins on the dead line";
+    const auto cpuIdle = ProcessCpuTime() - cpuBefore;
+    std::cout << "CPU over 5 s of idleness after the hang-up: "
+              << std::chrono::duration<double, std::milli>(cpuIdle).count() << " ms\n";
+    EXPECT_LT(cpuIdle, kIdleCpuAllowance) << "something spins on the dead line";
     EXPECT_FALSE(port.EventThreadRunning());
     EXPECT_EQ(ThreadCount(), threads);
 

@@ -6,10 +6,11 @@
 // line cannot be read.
 std::size_t ResidentKiB();
 
-// Whether this build runs under AddressSanitizer, whose quarantine holds freed memory back
-// from reuse, so that resident memory grows with every allocation whatever the program does.
+// False under the address and thread sanitizers: the first holds freed memory back from reuse
+// in its quarantine, the second maps shadow and history memory as the program runs, so that
+// resident memory grows whatever the program does.
 constexpr bool kResidentMemoryIsMeaningful =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     false;
 #else
     true;

@@ -1,6 +1,7 @@
 #include "tests/reliability/soak/Soak.h"
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -72,7 +73,7 @@ struct TSoak::Impl {
 
     void RunOne(TSoakReport& report);
     TSoakFault Arrange(TSoakFault fault, TOperation operation, TExpectation& expected);
-    void AfterOperation(TSoakFault fault, TOperation operation, TSoakReport& report);
+    void AfterOperation(TSoakFault fault, TOperation operation, bool failed, TSoakReport& report);
     void IdleUntilQuiet();
     void Judge(TOperation operation, TSoakFault fault, const TExpectation& expected, const std::string& outcome, bool failed,
                bool openOnALostLine, TSoakReport& report);
@@ -90,6 +91,7 @@ struct TSoak::Impl {
     TRecordingView view;
     TModuleState state;
     int operationNumber = 0;
+    TSoakFault previousFault = TSoakFault::None;
     std::chrono::milliseconds lateDelay{0};
 };
 
@@ -154,8 +156,9 @@ void TSoak::Impl::RunOne(TSoakReport& report)
     ++report.outcomes[outcome];
     const bool openOnALostLine = port.Connected() && !module.IsOpen();
 
-    AfterOperation(fault, operation, report);
+    AfterOperation(fault, operation, failed, report);
     Judge(operation, fault, expected, outcome, failed, openOnALostLine, report);
+    previousFault = fault;
     module.ClearHeard();
     view.calls.clear();
 }
@@ -247,8 +250,12 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
     return fault;
 }
 
-void TSoak::Impl::AfterOperation(TSoakFault fault, TOperation operation, TSoakReport& report)
+void TSoak::Impl::AfterOperation(TSoakFault fault, TOperation operation, bool failed, TSoakReport& report)
 {
+    // A read's 16 bytes, or a write's third acknowledgement, can be in the tool's hands before the
+    // module has sent the rest of its answers: the idle time starts once it has.
+    if (!failed)
+        module.WaitForFrames(operation == TOperation::Read ? 1 : 3, 5s);
     module.SetFault(Fault::None);
     if (fault == TSoakFault::TooLateReply) {
         // The late answers are still on their way; they arrive, and are drained, in idle time.
@@ -271,7 +278,7 @@ void TSoak::Impl::AfterOperation(TSoakFault fault, TOperation operation, TSoakRe
 // Serves hand-offs until none has come for a while, as a window idle between two clicks.
 void TSoak::Impl::IdleUntilQuiet()
 {
-    for (int round = 0; round < 100 && sync.IdleFor(3ms) > 0; ++round) {
+    for (int round = 0; round < 100 && sync.IdleFor(5ms) > 0; ++round) {
     }
 }
 
@@ -296,9 +303,13 @@ void TSoak::Impl::Judge(TOperation operation, TSoakFault fault, const TExpectati
     if (wrong.empty())
         return;
     ++report.wrongOutcomes;
-    if (report.wrongExamples.size() < kWrongExamplesKept)
+    if (report.wrongExamples.size() < kWrongExamplesKept) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%02X %02X %02X %02X", state.IOBuffer[0], state.IOBuffer[1],
+                      state.IOBuffer[2], state.IOBuffer[3]);
         report.wrongExamples.push_back("operation " + std::to_string(operationNumber) + " ("
                                        + (operation == TOperation::Read ? "read" : "write") + ", "
-                                       + FaultName(fault) + "): " + wrong
-                                       + ", got \"" + outcome + "\"");
+                                       + FaultName(fault) + ", after " + FaultName(previousFault) + "): " + wrong
+                                       + ", got \"" + outcome + "\", I/O buffer " + head);
+    }
 }

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     const long long growth = static_cast<long long>(after.residentKiB) - static_cast<long long>(before.residentKiB);
     std::printf("resident memory: %zu KiB before, %zu KiB after (%+lld KiB)%s\n", before.residentKiB,
                 after.residentKiB, growth,
-                kResidentMemoryIsMeaningful ? "" : ", not judged: the sanitizer's quarantine keeps freed memory");
+                kResidentMemoryIsMeaningful ? "" : ", not judged under a sanitizer");
 
     bool sound = true;
     if (after.descriptors != before.descriptors || after.threads != before.threads) {
