@@ -2,6 +2,7 @@
 // no display.
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt's pool threads (it scales the error box's icon on them) end here, not during static
+    // destruction.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
