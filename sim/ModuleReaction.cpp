@@ -27,7 +27,7 @@ bool IsWrite(const std::vector<std::uint8_t>& frame)
 
 }  // namespace
 
-std::vector<std::uint8_t> ConfigurationReply(const TModuleState& state)
+std::vector<std::uint8_t> ConfigurationReply(const TRadioSettings& state)
 {
     std::vector<std::uint8_t> reply;
     reply.reserve(kConfigReplyLength);
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> ConfigurationReply(const TModuleState& state)
     return reply;
 }
 
-TReaction React(const std::vector<std::uint8_t>& frame, const TModuleState& state, const TFaultSettings& faults)
+TReaction React(const std::vector<std::uint8_t>& frame, const TRadioSettings& state, const TFaultSettings& faults)
 {
     TReaction reaction;
     if (faults.fault == Fault::Silent)
@@ -71,7 +71,7 @@ TReaction React(const std::vector<std::uint8_t>& frame, const TModuleState& stat
     return reaction;
 }
 
-void ApplyWrite(const std::vector<std::uint8_t>& frame, TModuleState& state)
+void ApplyWrite(const std::vector<std::uint8_t>& frame, TRadioSettings& state)
 {
     if (!IsWrite(frame))
         return;

@@ -8,7 +8,7 @@
 #include "sim/SimulatedModule.h"
 
 // What the module holds.
-struct TModuleState {
+struct TRadioSettings {
     std::uint32_t frequency = 0;
     std::uint32_t pairedRate = 0;
     std::uint32_t serialRate = 0;
@@ -31,8 +31,8 @@ struct TReaction {
 
 // The 16-byte configuration reply: frequency, paired rate and serial rate, each most
 // significant byte first, then zeros.
-std::vector<std::uint8_t> ConfigurationReply(const TModuleState& state);
+std::vector<std::uint8_t> ConfigurationReply(const TRadioSettings& state);
 // The normal answer to `frame` (a complete frame), shaped by the fault in force.
-TReaction React(const std::vector<std::uint8_t>& frame, const TModuleState& state, const TFaultSettings& faults);
+TReaction React(const std::vector<std::uint8_t>& frame, const TRadioSettings& state, const TFaultSettings& faults);
 // Stores the value of a write frame in the state; a read frame changes nothing.
-void ApplyWrite(const std::vector<std::uint8_t>& frame, TModuleState& state);
+void ApplyWrite(const std::vector<std::uint8_t>& frame, TRadioSettings& state);

@@ -64,7 +64,7 @@ struct TSimulatedModule::Impl {
 
     mutable std::mutex mutex;
     mutable std::condition_variable heardChanged;
-    TModuleState state;
+    TRadioSettings state;
     TFaultSettings faults;
     int garbageBytes = 16;
     std::chrono::milliseconds garbageInterval{500};
