@@ -1,6 +1,7 @@
 // The window's stored layout: frame, place, fonts, every control's geometry and texts, and the
 // status label's sizing for each of its texts.
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -38,6 +39,9 @@ TEST_F(FormTest, FontsHaveTheStoredPixelHeights)
     EXPECT_EQ(form_->Label1.font().pixelSize(), 11);
     EXPECT_EQ(form_->ComboBox1.font().pixelSize(), 11);
     EXPECT_EQ(form_->Label4.font().pixelSize(), 32);
+    if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))) {
+        EXPECT_EQ(QFontInfo(form_->font()).family(), "Liberation Sans") << "the first choice where installed";
+    }
     for (const QFont& font : {form_->font(), form_->Label4.font()}) {
         EXPECT_FALSE(font.bold() || font.italic() || font.underline());
         const QString family = QFontInfo(font).family();
@@ -72,6 +76,7 @@ TEST_F(FormTest, ControlsSitWhereTheFormStoresThem)
 
 TEST_F(FormTest, CaptionLabelsStartAtTheirCornersAndFitTheirTexts)
 {
+    constexpr int kCaptionGap = 8;
     CreateForm();
     ShowForm();
     struct Caption {
@@ -90,7 +95,9 @@ TEST_F(FormTest, CaptionLabelsStartAtTheirCornersAndFitTheirTexts)
         EXPECT_EQ(c.label->pos(), c.corner);
         const QFontMetrics metrics(c.label->font());
         EXPECT_EQ(c.label->size(), QSize(metrics.horizontalAdvance(c.text), metrics.height()));
-        EXPECT_LT(c.label->geometry().right(), 152) << "runs into its selector";
+        // The stored layout leaves 18 px between the longest caption and its box; a face much
+        // wider than the one it was made for eats that up and the caption reads as cramped.
+        EXPECT_LE(c.label->geometry().right() + 1, 152 - kCaptionGap) << "runs into its selector";
         EXPECT_TRUE(c.label->isVisible());
     }
 }
