@@ -55,8 +55,13 @@ int main(int argc, char** argv)
     }
 
     const QtMessageHandler defaultHandler = qInstallMessageHandler(StartupMessageHandler);
-    // Qt takes its own options (-platform, -display, ...) out of argv; the tool reads none.
-    QApplication application(argc, argv);
+    // The tool reads no command line: Qt gets only the program's name, so that none of its own
+    // options (-qwindowtitle, -reverse, -stylesheet, ...) can change the window. The platform
+    // still comes from the environment.
+    char programName[] = "mt307c-konfig";
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName, nullptr};
+    int qtArgc = 1;
+    QApplication application(qtArgc, qtArgv);
     const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
     application.setWindowIcon(MainIcon());
 

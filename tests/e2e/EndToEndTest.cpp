@@ -42,14 +42,11 @@ bool Available(const std::string& command)
     return RunCommand("command -v " + command + " >/dev/null 2>&1").ok;
 }
 
-class EndToEndTest : public ::testing::Test {
+// A private X server and xdotool to drive it.
+class XServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs root for a private mount namespace";
-        if (!RunCommand("unshare --mount true 2>/dev/null").ok)
-            GTEST_SKIP() << "unshare --mount is not available here";
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!Available(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/bootstrap)";
@@ -74,8 +71,28 @@ protected:
         XDoTool("mousemove --window " + window_ + " " + point + " click 1");
     }
 
+    // The first line of xdotool's answer to `search`: the window's id.
+    std::string FindWindow(const std::string& searchArguments)
+    {
+        const std::string found = XDoTool("search --sync " + searchArguments);
+        return found.substr(0, found.find('\n'));
+    }
+
     std::optional<TVirtualDisplay> display_;
     std::string window_;
+};
+
+// The real program reaching the simulated module: needs a private mount namespace.
+class EndToEndTest : public XServerTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root for a private mount namespace";
+        if (!RunCommand("unshare --mount true 2>/dev/null").ok)
+            GTEST_SKIP() << "unshare --mount is not available here";
+        XServerTest::SetUp();
+    }
 };
 
 TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
@@ -92,8 +109,7 @@ TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
                            "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
                            "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
     ASSERT_TRUE(program.Started());
-    window_ = XDoTool(std::string("search --sync --name '") + kCaption + "'");
-    window_ = window_.substr(0, window_.find('\n'));
+    window_ = FindWindow(std::string("--name '") + kCaption + "'");
     ASSERT_FALSE(window_.empty());
     XDoTool("windowfocus --sync " + window_);
     std::vector<int> iconSizes = WindowIconSizes(display_->Name(), std::stoul(window_));
@@ -145,6 +161,27 @@ TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
     ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
     const auto exitCode = program.WaitForExit(20s);
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end after its window was closed";
+    EXPECT_EQ(*exitCode, 0);
+}
+
+// Qt's own options are not the tool's: the window keeps its caption, layout and style. Start-up
+// opens no port, so the program can run outside the namespace here.
+TEST_F(XServerTest, ProgramIgnoresQtsCommandLineOptions)
+{
+    TChildProcess program({MT_PROGRAM, "-qwindowtitle", "X", "-reverse", "-stylesheet",
+                           "/nonexistent.qss", "-platform", "offscreen"},
+                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
+                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
+                           "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
+    ASSERT_TRUE(program.Started());
+    // Found by its class, whatever its caption: on the X server, so -platform was not obeyed.
+    window_ = FindWindow("--onlyvisible --class mt307c-konfig");
+    ASSERT_FALSE(window_.empty());
+    EXPECT_EQ(XDoTool("getwindowname " + window_), std::string(kCaption) + "\n");
+
+    ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
+    const auto exitCode = program.WaitForExit(20s);
+    ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0);
 }
 
