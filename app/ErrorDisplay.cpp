@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <utility>
@@ -36,10 +37,15 @@ void ReleaseInputCaptures()
 
 void TErrorDisplay::Show(const std::string& message) const
 {
+    // Where the user was working before the box; it may be gone by the time the box is.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     ReleaseInputCaptures();
     QMessageBox box(QMessageBox::Critical, title_, WithFullStop(QString::fromStdString(message)),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a port name or system text is never markup
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // The window system would pick any window, or none, once the box has gone.
+    if (active && active->isVisible())
+        active->activateWindow();
 }

@@ -12,7 +12,8 @@ QString WithFullStop(const QString& message);
 // Shows each failure that escaped an event handler in an application-modal box: the message
 // (full-stop rule applied, plain text), the application title, the critical icon and one OK
 // button. The tool's windows take no input while it is up; queued calls (the serial port's
-// hand-offs) are still served by the box's own loop. Returns when the user has dismissed it.
+// hand-offs) are still served by the box's own loop. Returns when the user has dismissed it, with
+// the window that was active before the box active again.
 class TErrorDisplay {
 public:
     explicit TErrorDisplay(QString applicationTitle);

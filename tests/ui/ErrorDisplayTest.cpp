@@ -120,6 +120,18 @@ TEST_F(FormTest, ErrorBoxFirstEndsAMouseCaptureAndClosesAnOpenList)
     display.Show("Port Not Open");
 }
 
+TEST_F(FormTest, ErrorBoxGivesTheActivationBackToTheWindowActiveBeforeIt)
+{
+    CreateForm();
+    ShowForm();
+
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    WhenTheBoxIsUp([](QMessageBox& box) { EXPECT_EQ(QApplication::activeWindow(), &box); });
+    display.Show("Port Not Open");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    EXPECT_EQ(QApplication::activeWindow(), form_.get());
+}
+
 // The window with the real error box: a read whose port cannot be opened.
 class WindowErrorBoxTest : public FormTest {
 protected:
