@@ -1,6 +1,7 @@
 // The error box: the full-stop rule, and the box itself as the user meets it.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -168,7 +169,7 @@ TEST_F(WindowErrorBoxTest, OneBoxForAFailedOpenAndTheWindowTakesNoInputMeanwhile
     Click(form_->Button1);
 
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(State(), (TFormState{true, false, false, -1, kWait}));
+    EXPECT_EQ(State(), (TWindowState{true, false, false, -1, kWait}));
     // After OK the window responds again, to the same kind of click.
     QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, form_->Button1.geometry().center());
     EXPECT_EQ(State().status, kReadOk);

@@ -1,45 +1,20 @@
 #pragma once
 
 #include <QApplication>
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "FixedPortSource.h"
 #include "sim/SimulatedModule.h"
+#include "tests/support/FixedPortSource.h"
+#include "tests/support/StatusTexts.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WindowState.h"
 #include "ui/TForm1.h"
-
-// What the state tables of the window speak of.
-struct TFormState {
-    bool readEnabled;
-    bool writeEnabled;
-    bool channelEnabled;
-    int channelIndex;
-    QString status;
-
-    bool operator==(const TFormState&) const = default;
-};
-
-inline void PrintTo(const TFormState& s, std::ostream* os)
-{
-    *os << "{Odczyt " << (s.readEnabled ? "on" : "off") << ", Zapis "
-        << (s.writeEnabled ? "on" : "off") << ", channel box " << (s.channelEnabled ? "on" : "off")
-        << " at " << s.channelIndex << ", status \"" << s.status.toStdString() << "\"}";
-}
-
-inline const QString kWait = QStringLiteral("Proszę czekać...");
-inline const QString kReadOk = QStringLiteral("Odczyt udany.");
-inline const QString kReadFailed = QStringLiteral("Odczyt nieudany!");
-inline const QString kWriteOk = QStringLiteral("Zapis udany.");
-inline const QString kWriteFailed = QStringLiteral("Zapis nieudany!");
 
 // A path that names no device: opening it fails with ENOENT.
 inline const std::string kMissingPort = "/nonexistent/ttyMT307c";
@@ -66,41 +41,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
 
-    TFormState State() const
-    {
-        return {form_->Button1.isEnabled(), form_->Button2.isEnabled(),
-                form_->ComboBox2.isEnabled(), form_->ComboBox2.currentIndex(),
-                form_->Label4.Caption()};
-    }
-
-    // A user's pick with the keyboard: focus on the box, then arrow keys to `index`; each key
-    // moves the selection by one entry (and runs the box's change handler once).
-    static void PickWithKeyboard(QComboBox& box, int index)
-    {
-        box.setFocus(Qt::TabFocusReason);
-        while (box.currentIndex() < index)
-            QTest::keyClick(&box, Qt::Key_Down);
-        while (box.currentIndex() > index)
-            QTest::keyClick(&box, Qt::Key_Up);
-    }
-
-    // A user's pick with the mouse: open the list, click the entry.
-    static void PickWithMouse(QComboBox& box, int index)
-    {
-        QTest::mouseClick(&box, Qt::LeftButton);
-        QAbstractItemView* list = box.view();
-        ASSERT_TRUE(list->isVisible());
-        const QModelIndex entry = list->model()->index(index, 0);
-        list->scrollTo(entry);
-        const QPoint at = list->visualRect(entry).center();
-        // The pointer comes over the entry (QTest::mouseMove would move the platform's cursor).
-        QMouseEvent hover(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(list->viewport(), &hover);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    static void Click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton); }
+    TWindowState State() const { return WindowStateOf(*form_); }
 
     // Rate 1200 (the simulator's) picked and a successful read done: Channel read.
     void ReachChannelRead()

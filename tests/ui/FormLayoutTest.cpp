@@ -1,6 +1,7 @@
 // The window's stored layout: frame, place, fonts, every control's geometry and texts, and the
 // status label's sizing for each of its texts.
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>

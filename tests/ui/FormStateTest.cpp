@@ -1,6 +1,8 @@
 // The window's state table: what each event does to Odczyt, Zapis, the channel box and the
 // status label, driven by real clicks and keys against the simulated module.
 
+#include <QAbstractItemView>
+
 #include "FormFixture.h"
 
 namespace {
@@ -12,7 +14,7 @@ TEST_F(FormTest, StartsWithNothingChosen)
 {
     CreateForm();
     ShowForm();
-    EXPECT_EQ(State(), (TFormState{off, off, off, -1, ""}));
+    EXPECT_EQ(State(), (TWindowState{off, off, off, -1, ""}));
     EXPECT_EQ(form_->ComboBox1.currentIndex(), -1);
     EXPECT_EQ(form_->ComboBox1.currentText(), "");
     EXPECT_EQ(QApplication::focusWidget(), &form_->ComComboBox1);
@@ -29,7 +31,7 @@ TEST_F(FormTest, DisabledControlsIgnoreClicksAtStart)
     Click(form_->ComboBox2);
     EXPECT_FALSE(form_->ComboBox2.view()->isVisible());
     EXPECT_EQ(FramesHeard(0), 0u);
-    EXPECT_EQ(State(), (TFormState{off, off, off, -1, ""}));
+    EXPECT_EQ(State(), (TWindowState{off, off, off, -1, ""}));
     EXPECT_FALSE(form_->ComPort1.Connected());
 }
 
@@ -38,7 +40,7 @@ TEST_F(FormTest, PortPickedBeforeAnyRateChangesNothing)
     CreateForm({sim_.DevicePath(), "ttyUSB7"});
     ShowForm();
     PickWithKeyboard(form_->ComComboBox1, 1);
-    EXPECT_EQ(State(), (TFormState{off, off, off, -1, ""}));
+    EXPECT_EQ(State(), (TWindowState{off, off, off, -1, ""}));
     EXPECT_EQ(form_->ComPort1.Port(), "ttyUSB7");
     EXPECT_FALSE(form_->ComPort1.Connected());
 }
@@ -49,7 +51,7 @@ TEST_F(FormTest, RatePickedWithMouseEnablesReadButNotThePort)
     ShowForm();
     PickWithMouse(form_->ComboBox1, 3);
     EXPECT_EQ(form_->ComboBox1.currentIndex(), 3);
-    EXPECT_EQ(State(), (TFormState{on, off, off, -1, ""}));
+    EXPECT_EQ(State(), (TWindowState{on, off, off, -1, ""}));
     EXPECT_FALSE(form_->ComPort1.Connected());
     EXPECT_EQ(form_->ComPort1.BaudRate(), br1200);  // the read applies the rate, not the pick
 }
@@ -61,7 +63,7 @@ TEST_F(FormTest, SuccessfulReadShowsTheChannel)
     PickWithKeyboard(form_->ComboBox1, 0);
     Click(form_->Button1);
 
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kReadOk}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex, kReadOk}));
     EXPECT_EQ(form_->ComboBox2.currentText(), "39");
     ASSERT_EQ(FramesHeard(1), 1u);
     EXPECT_EQ(sim_.Heard()[0].bytes, (TSimulatedModule::Bytes{0xAA, 0xFA, 0xE1}));
@@ -76,7 +78,7 @@ TEST_F(FormTest, ReadWithoutReplyFailsAndKeepsTheEarlierChannel)
     ReachChannelRead();
     sim_.SetFault(TSimulatedModule::Fault::Silent);
     Click(form_->Button1);
-    EXPECT_EQ(State(), (TFormState{on, off, off, kSimChannelIndex, kReadFailed}));
+    EXPECT_EQ(State(), (TWindowState{on, off, off, kSimChannelIndex, kReadFailed}));
 }
 
 TEST_F(FormTest, ReadOutsideTheBandFails)
@@ -86,7 +88,7 @@ TEST_F(FormTest, ReadOutsideTheBandFails)
     ShowForm();
     PickWithKeyboard(form_->ComboBox1, 0);
     Click(form_->Button1);
-    EXPECT_EQ(State(), (TFormState{on, off, off, -1, kReadFailed}));
+    EXPECT_EQ(State(), (TWindowState{on, off, off, -1, kReadFailed}));
 }
 
 TEST_F(FormTest, RatePickedAfterReadClearsTheStatusOnly)
@@ -95,7 +97,7 @@ TEST_F(FormTest, RatePickedAfterReadClearsTheStatusOnly)
     ShowForm();
     ReachChannelRead();
     PickWithKeyboard(form_->ComboBox1, 2);
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, ""}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex, ""}));
 }
 
 TEST_F(FormTest, PortPickedAfterReadDisablesWritingAndKeepsTheChannelGreyed)
@@ -105,7 +107,7 @@ TEST_F(FormTest, PortPickedAfterReadDisablesWritingAndKeepsTheChannelGreyed)
     PickWithKeyboard(form_->ComComboBox1, 0);
     ReachChannelRead();
     PickWithKeyboard(form_->ComComboBox1, 1);
-    EXPECT_EQ(State(), (TFormState{on, off, off, kSimChannelIndex, ""}));
+    EXPECT_EQ(State(), (TWindowState{on, off, off, kSimChannelIndex, ""}));
     EXPECT_EQ(form_->ComboBox2.currentText(), "39");
 }
 
@@ -136,7 +138,7 @@ TEST_F(FormTest, SuccessfulWriteTakesChannelAndRate)
     ClearHeardAfter(1);
     Click(form_->Button2);
 
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex + 1, kWriteOk}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex + 1, kWriteOk}));
     ASSERT_EQ(FramesHeard(3), 3u);
     EXPECT_EQ(sim_.Frequency(), 433500000u);
     EXPECT_EQ(sim_.SerialRate(), 2400u);
@@ -153,7 +155,7 @@ TEST_F(FormTest, RefusedWriteIsReportedInTheStatus)
     ReachChannelRead();
     sim_.SetFault(TSimulatedModule::Fault::WrongAck);
     Click(form_->Button2);
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kWriteFailed}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex, kWriteFailed}));
 }
 
 TEST_F(FormTest, ChannelPickedAfterWriteClearsTheStatusAndSendsNothing)
@@ -165,7 +167,7 @@ TEST_F(FormTest, ChannelPickedAfterWriteClearsTheStatusAndSendsNothing)
     ASSERT_EQ(State().status, kWriteOk);
     ClearHeardAfter(4);
     PickWithMouse(form_->ComboBox2, 2);
-    EXPECT_EQ(State(), (TFormState{on, on, on, 2, ""}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, 2, ""}));
     EXPECT_EQ(FramesHeard(0), 0u);
 }
 
@@ -179,7 +181,7 @@ TEST_F(FormTest, ReadOnAPortThatCannotBeOpenedChangesNoState)
     Click(form_->Button1);
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_EQ(failures_[0], "Unable to open com port (Error: 2)");
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kWait}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex, kWait}));
     EXPECT_FALSE(form_->ComPort1.Connected());
 }
 
@@ -193,7 +195,7 @@ TEST_F(FormTest, PortPickThatCannotBeOpenedRunsNoHandlerAndLeavesThePortClosed)
 
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_EQ(failures_[0], "Unable to open com port (Error: 2)");
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kReadOk}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex, kReadOk}));
     EXPECT_EQ(form_->ComComboBox1.currentIndex(), 1);
     EXPECT_FALSE(form_->ComPort1.Connected());
     EXPECT_EQ(form_->ComPort1.Port(), kMissingPort);
@@ -203,7 +205,7 @@ TEST_F(FormTest, PortPickThatCannotBeOpenedRunsNoHandlerAndLeavesThePortClosed)
     Click(form_->Button2);
     ASSERT_EQ(failures_.size(), 2u);
     EXPECT_EQ(failures_[1], "Port Not Open");
-    EXPECT_EQ(State(), (TFormState{on, on, on, kSimChannelIndex, kWait}));
+    EXPECT_EQ(State(), (TWindowState{on, on, on, kSimChannelIndex, kWait}));
     EXPECT_EQ(FramesHeard(0), 0u);
 }
 

@@ -1,4 +1,5 @@
-// Window tests run on Qt's offscreen platform: real widgets, real input events, no display.
+// The main of the test programs that show widgets. They run on Qt's offscreen platform: real
+// widgets, real input events and message boxes, no display.
 
 #include <QApplication>
 #include <QThreadPool>
@@ -11,7 +12,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Qt's pool threads (it scales images on them) end here, not during static destruction.
+    // Qt's pool threads (it scales images, the error box's icon among them, on them) end here,
+    // not during static destruction.
     QThreadPool::globalInstance()->waitForDone();
     return result;
 }
