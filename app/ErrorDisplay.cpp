@@ -1,11 +1,17 @@
 #include "app/ErrorDisplay.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
+
+#include "operations/FailureHint.h"
+#include "serial/EComPort.h"
 
 QString WithFullStop(const QString& message)
 {
@@ -21,6 +27,18 @@ TErrorDisplay::TErrorDisplay(QString applicationTitle)
 
 namespace {
 
+// The hint is a side note to the message: a little smaller, so that the message reads first.
+constexpr double kHintScale = 0.85;
+
+QFont Smaller(QFont font)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * kHintScale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * kHintScale);
+    return font;
+}
+
 // A pressed mouse button must not stay captured by the control that was clicked while the box
 // is up, nor may an open drop-down list keep the input.
 void ReleaseInputCaptures()
@@ -35,7 +53,13 @@ void ReleaseInputCaptures()
 
 }  // namespace
 
-void TErrorDisplay::Show(const std::string& message) const
+void TErrorDisplay::Show(const std::exception& failure) const
+{
+    const auto* portFailure = dynamic_cast<const EComPort*>(&failure);
+    Show(failure.what(), portFailure ? FailureHint(*portFailure) : std::string());
+}
+
+void TErrorDisplay::Show(const std::string& message, const std::string& hint) const
 {
     // Where the user was working before the box; it may be gone by the time the box is.
     const QPointer<QWidget> active = QApplication::activeWindow();
@@ -44,6 +68,13 @@ void TErrorDisplay::Show(const std::string& message) const
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a port name or system text is never markup
     box.setWindowModality(Qt::ApplicationModal);
+    if (!hint.empty()) {
+        box.setInformativeText(QString::fromStdString(hint));
+        if (auto* hintLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            hintLabel->setTextFormat(Qt::PlainText);
+            hintLabel->setFont(Smaller(hintLabel->font()));
+        }
+    }
     box.exec();
     // The window system would pick any window, or none, once the box has gone.
     if (active && active->isVisible())

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <string>
 
 // The message as the error box shows it: a full stop is appended when the last character's code
@@ -18,7 +19,10 @@ class TErrorDisplay {
 public:
     explicit TErrorDisplay(QString applicationTitle);
 
-    void Show(const std::string& message) const;  // UTF-8
+    // The failure's message, and under it, for a port failure, what the technician can do about
+    // it (a second, smaller paragraph; never part of the message itself).
+    void Show(const std::exception& failure) const;
+    void Show(const std::string& message, const std::string& hint = {}) const;  // UTF-8
 
     const QString& Title() const { return title_; }
 

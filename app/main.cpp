@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     int exitCode = kStartupFailed;
     try {
         const TErrorDisplay errorDisplay(title);
-        TForm1 Form1([&errorDisplay](const std::string& message) { errorDisplay.Show(message); });
+        TForm1 Form1([&errorDisplay](const std::exception& failure) { errorDisplay.Show(failure); });
         Form1.show();
         qInstallMessageHandler(defaultHandler);
         // Closing the window, the last one, ends the loop; Form1 and its port go with this block.

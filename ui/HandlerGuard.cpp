@@ -3,29 +3,21 @@
 #include <QtGlobal>
 
 #include <exception>
-
-namespace {
-
-void Show(const TFailureDisplay& display, const std::string& message) noexcept
-{
-    try {
-        if (display)
-            display(message);
-        else
-            qWarning("%s", message.c_str());
-    } catch (const std::exception& e) {
-        // The display itself failed (out of memory, most likely): the console is all that is left.
-        qWarning("failure while showing a failure: %s (original: %s)", e.what(), message.c_str());
-    } catch (...) {
-        qWarning("failure while showing a failure (original: %s)", message.c_str());
-    }
-}
-
-}  // namespace
+#include <stdexcept>
 
 void ShowFailure(const TFailureDisplay& display, const std::exception& failure) noexcept
 {
-    Show(display, failure.what());
+    try {
+        if (display)
+            display(failure);
+        else
+            qWarning("%s", failure.what());
+    } catch (const std::exception& e) {
+        // The display itself failed (out of memory, most likely): the console is all that is left.
+        qWarning("failure while showing a failure: %s (original: %s)", e.what(), failure.what());
+    } catch (...) {
+        qWarning("failure while showing a failure (original: %s)", failure.what());
+    }
 }
 
 void RunGuarded(const TFailureDisplay& display, const std::function<void()>& handler) noexcept
@@ -35,6 +27,6 @@ void RunGuarded(const TFailureDisplay& display, const std::function<void()>& han
     } catch (const std::exception& e) {
         ShowFailure(display, e);
     } catch (...) {
-        Show(display, "Unknown failure");
+        ShowFailure(display, std::runtime_error("Unknown failure"));
     }
 }

@@ -27,7 +27,7 @@ protected:
     void CreateForm(const std::string& port, std::vector<std::string> listed)
     {
         source_ = std::make_unique<TFixedPortSource>(std::move(listed));
-        form_ = std::make_unique<TForm1>([this](const std::string& message) { display_.Show(message); },
+        form_ = std::make_unique<TForm1>([this](const std::exception& failure) { display_.Show(failure); },
                                          source_.get());
         form_->ComPort1.SetPort(port);
         form_->show();

@@ -2,14 +2,20 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
+#include <functional>
+#include <stdexcept>
+
 #include "FormFixture.h"
 #include "app/ErrorDisplay.h"
+#include "serial/EComPort.h"
 
 namespace {
 
@@ -73,6 +79,55 @@ TEST(ErrorDisplayTest, ShowsACriticalBoxWithTheTitleAndOneOkButton)
     display.Show("Port Not Open");
     EXPECT_TRUE(seen);
 }
+
+struct HintedFailureCase {
+    const char* name;
+    std::function<void(const TErrorDisplay&)> show;
+    QString text;
+    bool hinted;
+};
+
+class HintedFailureTest : public ::testing::TestWithParam<HintedFailureCase> {};
+
+// A port failure with a hint keeps its message, title and icon; the hint stands under it,
+// smaller. Other failures show no hint.
+TEST_P(HintedFailureTest, ShowsTheHintUnderTheUnchangedMessage)
+{
+    const HintedFailureCase& c = GetParam();
+    const TErrorDisplay display(QStringLiteral("Konfig"));
+    bool seen = false;
+    WhenTheBoxIsUp([&](QMessageBox& box) {
+        seen = true;
+        EXPECT_EQ(box.text(), c.text);
+        EXPECT_EQ(box.windowTitle(), "Konfig");
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(box.informativeText().isEmpty(), !c.hinted) << box.informativeText().toStdString();
+        if (c.hinted) {
+            EXPECT_TRUE(box.informativeText().startsWith("Brak uprawnień do portu"));
+            const auto* main = box.findChild<QLabel*>("qt_msgbox_label");
+            const auto* hint = box.findChild<QLabel*>("qt_msgbox_informativelabel");
+            ASSERT_TRUE(main && hint);
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_LT(QFontInfo(hint->font()).pixelSize(), QFontInfo(main->font()).pixelSize());
+        }
+    });
+    c.show(display);
+    EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, HintedFailureTest,
+    ::testing::Values(
+        HintedFailureCase{"NoPermission",
+                          [](const TErrorDisplay& d) { d.Show(EComPort(CE_OpenFailed, EACCES)); },
+                          "Unable to open com port (Error: 13)", true},
+        HintedFailureCase{"PortNotOpen",
+                          [](const TErrorDisplay& d) { d.Show(EComPort(CE_PortNotOpen, -1)); },
+                          "Port Not Open.", false},
+        HintedFailureCase{"NotAPortFailure",
+                          [](const TErrorDisplay& d) { d.Show(std::runtime_error("Unknown failure")); },
+                          "Unknown failure.", false}),
+    [](const ::testing::TestParamInfo<HintedFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorDisplayTest, ShowsMarkupAsPlainText)
 {
@@ -140,7 +195,7 @@ protected:
     {
         source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{sim_.DevicePath()});
         form_ = std::make_unique<TForm1>(
-            [this](const std::string& message) { display_.Show(message); }, source_.get());
+            [this](const std::exception& failure) { display_.Show(failure); }, source_.get());
         form_->ComPort1.SetPort(sim_.DevicePath());
     }
     TErrorDisplay display_{QStringLiteral("mt307c-konfig")};
@@ -157,6 +212,7 @@ TEST_F(WindowErrorBoxTest, OneBoxForAFailedOpenAndTheWindowTakesNoInputMeanwhile
     WhenTheBoxIsUp([&](QMessageBox& box) {
         ++boxes;
         EXPECT_EQ(box.text(), "Unable to open com port (Error: 2)");
+        EXPECT_TRUE(box.informativeText().startsWith("Nie ma takiego portu"));
         EXPECT_EQ(box.windowTitle(), "mt307c-konfig");
         EXPECT_EQ(form_->Label4.Caption(), kWait) << "painted before the port was opened";
         // A click on the window while the box is up has no effect (it would read now).

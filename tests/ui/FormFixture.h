@@ -30,7 +30,7 @@ protected:
     {
         source_ = std::make_unique<TFixedPortSource>(std::move(ports));
         form_ = std::make_unique<TForm1>(
-            [this](const std::string& message) { failures_.push_back(message); }, source_.get());
+            [this](const std::exception& failure) { failures_.push_back(failure.what()); }, source_.get());
         form_->ComPort1.SetPort(sim_.DevicePath());
     }
     void CreateForm() { CreateForm({sim_.DevicePath()}); }

@@ -19,7 +19,7 @@ namespace {
 TEST(HandlerGuardTest, SendsEveryKindOfFailureToTheDisplay)
 {
     std::vector<std::string> shown;
-    const TFailureDisplay display = [&shown](const std::string& m) { shown.push_back(m); };
+    const TFailureDisplay display = [&shown](const std::exception& f) { shown.push_back(f.what()); };
     RunGuarded(display, [] { throw EComPort(CE_PortNotOpen, -1); });
     RunGuarded(display, [] { throw std::runtime_error("other"); });
     RunGuarded(display, [] { throw 42; });
@@ -32,14 +32,14 @@ TEST(HandlerGuardTest, SendsEveryKindOfFailureToTheDisplay)
 
 TEST(HandlerGuardTest, SurvivesAFailingDisplay)
 {
-    const TFailureDisplay display = [](const std::string&) { throw std::runtime_error("box"); };
+    const TFailureDisplay display = [](const std::exception&) { throw std::runtime_error("box"); };
     EXPECT_NO_THROW(RunGuarded(display, [] { throw std::runtime_error("handler"); }));
 }
 
 TEST(QtComSyncTargetTest, RunsHandOffsInTheGuiThreadWhenItIsIdle)
 {
     std::vector<std::string> shown;
-    TQtComSyncTarget target([&shown](const std::string& m) { shown.push_back(m); });
+    TQtComSyncTarget target([&shown](const std::exception& f) { shown.push_back(f.what()); });
     std::atomic<int> ran{0};
     QThread* guiThread = QThread::currentThread();
     bool inGuiThread = false;
@@ -67,7 +67,7 @@ TEST(QtComSyncTargetTest, DropsHandOffsStillQueuedWhenDestroyed)
 {
     bool ran = false;
     {
-        TQtComSyncTarget target([](const std::string&) {});
+        TQtComSyncTarget target([](const std::exception&) {});
         target.Post([&ran] { ran = true; });
     }
     QCoreApplication::processEvents();

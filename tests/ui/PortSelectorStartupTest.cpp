@@ -20,7 +20,7 @@ TEST_P(PortSelectorStartupTest, ShowsTheEntryOfTheStoredPortName)
 {
     const Listing& listing = GetParam();
     source_ = std::make_unique<TFixedPortSource>(listing.ports);
-    TForm1 form([this](const std::string& message) { failures_.push_back(message); },
+    TForm1 form([this](const std::exception& failure) { failures_.push_back(failure.what()); },
                 source_.get());
 
     QStringList entries;
