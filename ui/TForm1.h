@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QComboBox>
 #include <QWidget>
 
 #include "operations/ModuleState.h"
 #include "operations/OperationView.h"
 #include "serial/TComPort.h"
 #include "serial/widgets/TComComboBox.h"
+#include "serial/widgets/TDropDownList.h"
 #include "ui/HandlerGuard.h"
 #include "ui/QtComSyncTarget.h"
 #include "ui/TButton.h"
@@ -36,8 +36,8 @@ public:
     TButton Button1;
     TLabel Label1;
     TButton Button2;
-    QComboBox ComboBox1;
-    QComboBox ComboBox2;
+    TDropDownList ComboBox1;
+    TDropDownList ComboBox2;
     TLabel Label2;
     TLabel Label3;
     TLabel Label4;

@@ -25,11 +25,9 @@ std::string_view View(const QByteArray& bytes) {
 }  // namespace
 
 TComComboBox::TComComboBox(QWidget* parent, TPortSource* source)
-    : QComboBox(parent), source_(source) {
-    setEditable(false);
+    : TDropDownList(parent), source_(source) {
     setMaxVisibleItems(kVisibleEntries);
-    // activated is emitted for the user's picks only, never for selections made by code.
-    connect(this, &QComboBox::activated, this, [this](int index) { ApplyPick(index); });
+    connect(this, &TDropDownList::SelectionMoved, this, [this](int index) { ApplyPick(index); });
 }
 
 TComComboBox::~TComComboBox() = default;

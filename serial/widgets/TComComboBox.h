@@ -1,23 +1,25 @@
 #pragma once
 
 #include <QByteArray>
-#include <QComboBox>
 #include <QString>
 
 #include <exception>
 #include <functional>
 
+#include "serial/widgets/TDropDownList.h"
+
 class TComPort;
 class TPortSource;
 
 // The port selector: a drop-down list (no typing) of the machine's serial ports, bound to a port
-// object. A user's pick is written to the port object's Port first; only then OnChange runs.
+// object. A user's pick that moves the selection is written to the port object's Port first; only
+// then OnChange runs. Taking the entry that is already selected is no pick.
 //
 // Lifetime: the selector reads or writes the bound port only inside SetComPort and while it
 // handles a user's pick; its destructor does not touch the port. An owner that destroys the port
 // first must therefore not let the selector handle input afterwards: unbind it
 // (SetComPort(nullptr)) or destroy the selector first.
-class TComComboBox : public QComboBox {
+class TComComboBox : public TDropDownList {
     Q_OBJECT
 public:
     enum TComProperty { cpNone, cpPort };
