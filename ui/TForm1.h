@@ -20,7 +20,8 @@ class TPortSource;
 class TForm1 : public QWidget, public TOperationView {
 public:
     // `showFailure` gets every failure that escapes a handler. `portSource` lists the ports for
-    // the port selector while the window is built (nullptr: the machine's list); not kept.
+    // the port selector (nullptr: the machine's list); not owned, and read again whenever the
+    // list opens, so it must outlive the window.
     explicit TForm1(TFailureDisplay showFailure, TPortSource* portSource = nullptr);
     ~TForm1() override;
 
