@@ -1,12 +1,15 @@
 #include "serial/widgets/TDropDownList.h"
 
+#include <QAbstractItemView>
+
 TDropDownList::TDropDownList(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
-    // A selection that code makes while the list is open (the user's own pick comes only after
-    // the list has closed) is the one a re-take would take again.
+    // A selection that code makes while the list is open is the one a re-take would take
+    // again. (The user's own pick in the list moves the selection only after the list has
+    // closed.)
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (listOpen_)
+        if (view()->isVisible())
             settled_ = index;
     });
     connect(this, &QComboBox::activated, this, &TDropDownList::Activated);
@@ -15,14 +18,7 @@ TDropDownList::TDropDownList(QWidget* parent) : QComboBox(parent)
 void TDropDownList::showPopup()
 {
     settled_ = currentIndex();
-    listOpen_ = true;
     QComboBox::showPopup();
-}
-
-void TDropDownList::hidePopup()
-{
-    listOpen_ = false;
-    QComboBox::hidePopup();
 }
 
 void TDropDownList::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 
+class QKeyEvent;
+class QWheelEvent;
+
 // A drop-down list from which the user can only pick (no typing), whose SelectionMoved signal
 // marks each move of the selection by the user: once per move, after the selection has moved.
 // Selections made by code never count, and neither does the user taking the entry that is
@@ -16,7 +19,6 @@ public:
     explicit TDropDownList(QWidget* parent = nullptr);
 
     void showPopup() override;
-    void hidePopup() override;
 
 signals:
     void SelectionMoved(int index);
@@ -29,5 +31,4 @@ private:
     void Activated(int index);
 
     int settled_ = -1;
-    bool listOpen_ = false;
 };
