@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -48,8 +49,17 @@ struct TQtComSyncTarget::Impl {
         std::uint64_t count = 0;
         while (read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
         }
+        // Only what was queued when the pass began. The event thread posts its next hand-off as
+        // soon as a drain has let it go; served in this pass, a flood would keep the event loop,
+        // and the user's input with it, waiting until the line fell quiet. Such a call has
+        // written to the eventfd after the read above, so the next pass comes.
+        std::size_t queuedAtStart = 0;
+        {
+            std::lock_guard lock(mutex);
+            queuedAtStart = pending.size();
+        }
         // One at a time: a call may open a message box, whose loop serves the next ones.
-        for (;;) {
+        for (; queuedAtStart > 0; --queuedAtStart) {
             std::function<void()> call;
             {
                 std::lock_guard lock(mutex);

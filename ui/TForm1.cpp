@@ -84,7 +84,7 @@ void TForm1::PlaceControls()
                         QStringLiteral("9600")});
     for (int channel = 1; channel <= kChannelCount; ++channel)
         ComboBox2.addItem(QString::number(channel));
-    for (QComboBox* box : {static_cast<QComboBox*>(&ComComboBox1), &ComboBox1, &ComboBox2}) {
+    for (TDropDownList* box : {static_cast<TDropDownList*>(&ComComboBox1), &ComboBox1, &ComboBox2}) {
         // A scrolling list of at most 8 entries, not the style's menu that covers the screen.
         box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         box->setMaxVisibleItems(kVisibleEntries);
@@ -112,16 +112,17 @@ void TForm1::BuildPortSelector()
 
 void TForm1::BindEvents()
 {
-    // Only a user's pick runs a change handler: `activated`, never `currentIndexChanged`.
+    // Only a user's move of a selection runs a change handler; code and re-takes of the
+    // selected entry do not.
     ComComboBox1.OnChange = [this](TComComboBox* sender) {
         Guarded([this, sender] { ComComboBox1Change(sender); });
     };
     ComComboBox1.OnFailure = [this](const std::exception& failure) {
         ShowFailure(showFailure_, failure);
     };
-    connect(&ComboBox1, &QComboBox::activated, this,
+    connect(&ComboBox1, &TDropDownList::SelectionMoved, this,
             [this] { Guarded([this] { ComboBox1Change(&ComboBox1); }); });
-    connect(&ComboBox2, &QComboBox::activated, this,
+    connect(&ComboBox2, &TDropDownList::SelectionMoved, this,
             [this] { Guarded([this] { ComboBox2Change(&ComboBox2); }); });
     connect(&Button1, &QPushButton::clicked, this,
             [this] { Guarded([this] { Button1Click(&Button1); }); });

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QComboBox>
 #include <QWidget>
 
 #include "operations/ModuleState.h"
 #include "operations/OperationView.h"
 #include "serial/TComPort.h"
 #include "serial/widgets/TComComboBox.h"
+#include "serial/widgets/TDropDownList.h"
 #include "ui/HandlerGuard.h"
 #include "ui/QtComSyncTarget.h"
 #include "ui/TButton.h"
@@ -20,7 +20,8 @@ class TPortSource;
 class TForm1 : public QWidget, public TOperationView {
 public:
     // `showFailure` gets every failure that escapes a handler. `portSource` lists the ports for
-    // the port selector while the window is built (nullptr: the machine's list); not kept.
+    // the port selector (nullptr: the machine's list); not owned, and read again whenever the
+    // list opens, so it must outlive the window.
     explicit TForm1(TFailureDisplay showFailure, TPortSource* portSource = nullptr);
     ~TForm1() override;
 
@@ -36,8 +37,8 @@ public:
     TButton Button1;
     TLabel Label1;
     TButton Button2;
-    QComboBox ComboBox1;
-    QComboBox ComboBox2;
+    TDropDownList ComboBox1;
+    TDropDownList ComboBox2;
     TLabel Label2;
     TLabel Label3;
     TLabel Label4;

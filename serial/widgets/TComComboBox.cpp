@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,14 +24,31 @@ std::string_view View(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+// Where the entry `selected` of `before` is in `after`: of equal names the same occurrence, else
+// the first one; -1 when the name is gone or nothing was selected.
+int IndexOfSameEntry(const std::vector<std::string>& before, int selected,
+                     const std::vector<std::string>& after) {
+    if (selected < 0)
+        return -1;
+    const std::string& name = before[static_cast<std::size_t>(selected)];
+    const auto occurrence =
+        static_cast<std::size_t>(std::count(before.begin(), before.begin() + selected, name));
+    std::vector<int> equal;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] == name)
+            equal.push_back(static_cast<int>(i));
+    }
+    if (equal.empty())
+        return -1;
+    return occurrence < equal.size() ? equal[occurrence] : equal.front();
+}
+
 }  // namespace
 
 TComComboBox::TComComboBox(QWidget* parent, TPortSource* source)
-    : QComboBox(parent), source_(source) {
-    setEditable(false);
+    : TDropDownList(parent), source_(source) {
     setMaxVisibleItems(kVisibleEntries);
-    // activated is emitted for the user's picks only, never for selections made by code.
-    connect(this, &QComboBox::activated, this, [this](int index) { ApplyPick(index); });
+    connect(this, &TDropDownList::SelectionMoved, this, [this](int index) { ApplyPick(index); });
 }
 
 TComComboBox::~TComComboBox() = default;
@@ -65,22 +84,65 @@ void TComComboBox::SetComPort(TComPort* port) {
         SelectPortName();
 }
 
-void TComComboBox::ListPortsIntoEntries() {
+std::vector<std::string> TComComboBox::ReadPortList() const {
     TSysfsPortSource machinePorts;
-    TPortSource& source = source_ ? *source_ : machinePorts;
-    for (const std::string& name : ListPorts(source)) {
+    return ListPorts(source_ ? *source_ : machinePorts);
+}
+
+std::vector<std::string> TComComboBox::EntryNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < count(); ++i)
+        names.emplace_back(View(itemData(i, kPortNameRole).toByteArray()));
+    return names;
+}
+
+void TComComboBox::FillEntries(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
         const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
         addItem(QString::fromUtf8(bytes), bytes);
     }
+}
+
+void TComComboBox::ListPortsIntoEntries() {
+    FillEntries(ReadPortList());
     if (comPort_)
         SelectPortName();
     else
         SetItemIndex(0);
 }
 
+void TComComboBox::showPopup() {
+    if (comProperty_ == cpPort)
+        RefreshEntries();
+    TDropDownList::showPopup();
+}
+
+void TComComboBox::RefreshEntries() {
+    const std::vector<std::string> listed = ReadPortList();
+    const std::vector<std::string> shown = EntryNames();
+    if (listed != shown) {
+        const int keep = IndexOfSameEntry(shown, currentIndex(), listed);
+        clear();
+        FillEntries(listed);
+        setCurrentIndex(keep);
+    }
+    if (currentIndex() < 0 && comPort_)
+        SelectPortName();
+}
+
 void TComComboBox::SelectPortName() {
-    const std::string& name = comPort_->Port();
-    setCurrentIndex(FindEntryIgnoringCase(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
+    setCurrentIndex(FindEntryOfDevice(comPort_->Port()));
+}
+
+// The entries hold kernel names (ttyS0) while the stored port name is COM1: compared by the
+// device each opens, the entry shows where a read will go.
+int TComComboBox::FindEntryOfDevice(const std::string& port) const {
+    const std::string device = DevicePathForPort(port);
+    for (int i = 0; i < count(); ++i) {
+        if (DevicePathForPort(std::string(View(itemData(i, kPortNameRole).toByteArray()))) == device)
+            return i;
+    }
+    return -1;
 }
 
 int TComComboBox::FindEntryIgnoringCase(const QByteArray& name) const {

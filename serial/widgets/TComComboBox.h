@@ -1,29 +1,35 @@
 #pragma once
 
 #include <QByteArray>
-#include <QComboBox>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "serial/widgets/TDropDownList.h"
 
 class TComPort;
 class TPortSource;
 
 // The port selector: a drop-down list (no typing) of the machine's serial ports, bound to a port
-// object. A user's pick is written to the port object's Port first; only then OnChange runs.
+// object. A user's pick that moves the selection is written to the port object's Port first; only
+// then OnChange runs. Taking the entry that is already selected is no pick. The list is read when
+// ComProperty becomes cpPort and again each time the user opens it, so that it follows what is
+// plugged in; no device is opened for it.
 //
 // Lifetime: the selector reads or writes the bound port only inside SetComPort and while it
 // handles a user's pick; its destructor does not touch the port. An owner that destroys the port
 // first must therefore not let the selector handle input afterwards: unbind it
 // (SetComPort(nullptr)) or destroy the selector first.
-class TComComboBox : public QComboBox {
+class TComComboBox : public TDropDownList {
     Q_OBJECT
 public:
     enum TComProperty { cpNone, cpPort };
 
-    // `source` lists the ports (nullptr: the machine's sysfs listing). Not owned; must outlive the
-    // call to SetComProperty(cpPort), which is the only time it is read.
+    // `source` lists the ports (nullptr: the machine's sysfs listing). Not owned; it is read
+    // whenever the list is opened, so it must outlive the selector.
     explicit TComComboBox(QWidget* parent = nullptr, TPortSource* source = nullptr);
     ~TComComboBox() override;
 
@@ -44,10 +50,16 @@ public:
     void SetItemIndex(int index);
 
     TComPort* ComPort() const { return comPort_; }
-    // Binds the selector (not owned). Selects the first entry equal to the port's name ignoring
-    // letter case, or clears the selection; the port itself is not changed. nullptr unbinds and
-    // leaves the selection alone.
+    // Binds the selector (not owned). Selects the first entry that names the port's device
+    // (COM1 and ttyS0 both name /dev/ttyS0), or clears the selection; the port itself is not
+    // changed. nullptr unbinds and leaves the selection alone.
     void SetComPort(TComPort* port);
+
+    // With cpPort, reads the port list again before the list opens (a click, Alt+Down or F4).
+    // The selected entry stays selected while its name is listed; when nothing is selected
+    // then, the entry of the bound port's device is, as at start-up. Runs no OnChange and never
+    // touches the port object.
+    void showPopup() override;
 
     // Runs after a user's pick has been written to the port object (never for code changes).
     std::function<void(TComComboBox* sender)> OnChange;
@@ -57,9 +69,14 @@ public:
     std::function<void(const std::exception& failure)> OnFailure;
 
 private:
+    std::vector<std::string> ReadPortList() const;
+    std::vector<std::string> EntryNames() const;
+    void FillEntries(const std::vector<std::string>& names);
     void ListPortsIntoEntries();
+    void RefreshEntries();
     void SelectPortName();
     int FindEntryIgnoringCase(const QByteArray& name) const;
+    int FindEntryOfDevice(const std::string& port) const;
     void ApplyPick(int index);
 
     TPortSource* source_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,11 +20,16 @@ public:
     FakePortSource() = default;
     explicit FakePortSource(std::vector<Value> values) : values_(std::move(values)) {}
     // Well-formed values: each port name with its NUL.
-    static FakePortSource WithPorts(std::initializer_list<std::string> ports) {
-        std::vector<Value> values;
+    static FakePortSource WithPorts(const std::vector<std::string>& ports) {
+        FakePortSource source;
+        source.SetPorts(ports);
+        return source;
+    }
+    // What the next listing finds: a port plugged in or pulled out.
+    void SetPorts(const std::vector<std::string>& ports) {
+        values_.clear();
         for (const std::string& port : ports)
-            values.push_back({TPortValueStatus::Success, port + '\0'});
-        return FakePortSource(std::move(values));
+            values_.push_back({TPortValueStatus::Success, port + '\0'});
     }
 
     bool opens = true;

@@ -136,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCase{"LowerCaseCom1", {"ttyS1", "com1"}, {"com1", "ttyS1"}, 0},
         StartUpCase{"Com1NotFirst", {"ttyS0", "COM1", "COM0"}, {"COM0", "COM1", "ttyS0"}, 1},
         StartUpCase{"DuplicateCom1FirstMatch", {"COM1", "com1"}, {"COM1", "com1"}, 0},
+        StartUpCase{"KernelNameOfCom1", {"ttyS1", "ttyS0", "ttyUSB0"}, {"ttyS0", "ttyS1", "ttyUSB0"}, 0},
+        StartUpCase{"DevicePathOfCom1", {"/dev/ttyS1", "/dev/ttyS0"}, {"/dev/ttyS0", "/dev/ttyS1"}, 0},
+        StartUpCase{"OtherLetterCaseIsAnotherDevice", {"TTYS0"}, {"TTYS0"}, -1},
         StartUpCase{"NoPorts", {}, {}, -1}),
     [](const auto& info) { return std::string(info.param.title); });
 
@@ -157,23 +160,143 @@ TEST(SelectorStartUpSteps, EachStepSelectsAsTheWindowExpects) {
     EXPECT_EQ(selector.Text(), "com2");
     port.SetPort("Com3");
     selector.SetComPort(&port);
-    EXPECT_EQ(selector.Text(), "COM3");
+    EXPECT_EQ(selector.Text(), "COM3") << "Com3 and COM3 name the same device";
     EXPECT_EQ(port.Port(), "Com3");
     EXPECT_EQ(handlers.changes, 0);
 }
 
-TEST(SelectorListing, IsReadOnceOnly) {
+TEST(SelectorListing, IsReadAgainOnlyWhenTheListOpens) {
     FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2"});
     TComPort port;
     TComComboBox selector(nullptr, &source);
     StartUp(selector, port);
     ShowWithFocus(selector);
-    Pick(selector, Input::MouseInList, 1);
+    Pick(selector, Input::DownKey, 1);
     selector.SetComProperty(TComComboBox::cpPort);
-    EXPECT_EQ(source.openCalls, 1);
+    QTest::qWait(50);
+    EXPECT_EQ(source.openCalls, 1) << "neither a pick, nor the same property again, nor time";
+
+    selector.showPopup();
+    EXPECT_EQ(source.openCalls, 2);
     EXPECT_EQ(selector.count(), 2);
     EXPECT_EQ(selector.Text(), "COM2");
 }
+
+// Ways of opening the list; each goes through showPopup.
+enum class Opening { Click, AltDown, F4 };
+
+void PrintTo(Opening opening, std::ostream* os) {
+    *os << (opening == Opening::Click ? "Click" : opening == Opening::AltDown ? "AltDown" : "F4");
+}
+
+void OpenList(TComComboBox& selector, Opening opening) {
+    switch (opening) {
+    case Opening::Click: QTest::mouseClick(&selector, Qt::LeftButton); break;
+    case Opening::AltDown: QTest::keyClick(&selector, Qt::Key_Down, Qt::AltModifier); break;
+    case Opening::F4: QTest::keyClick(&selector, Qt::Key_F4); break;
+    }
+    // Qt opens no list over no entries.
+    ASSERT_EQ(selector.view()->isVisible(), selector.count() > 0);
+}
+
+void CloseList(TComComboBox& selector) {
+    if (selector.view()->isVisible())
+        QTest::keyClick(selector.view(), Qt::Key_Escape);
+    ASSERT_FALSE(selector.view()->isVisible());
+}
+
+struct RefreshCase {
+    const char* title;
+    std::vector<std::string> atStart;
+    int picked;  // the entry the user picks first, or -1
+    std::vector<std::string> atOpening;
+    std::vector<std::string> entries;
+    int selected;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class SelectorRefresh : public ::testing::TestWithParam<RefreshCase> {};
+
+TEST_P(SelectorRefresh, OpeningTheListReadsItAgainAndKeepsThePortObjectAsItIs) {
+    const RefreshCase& c = GetParam();
+    FakePortSource source = FakePortSource::WithPorts(c.atStart);
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+    if (c.picked >= 0)
+        Pick(selector, Input::MouseInList, c.picked);
+    const std::string portName = port.Port();
+    const int changes = handlers.changes;
+    const int listings = source.openCalls;
+
+    source.SetPorts(c.atOpening);
+    OpenList(selector, Opening::Click);
+
+    EXPECT_EQ(Entries(selector), c.entries);
+    EXPECT_EQ(selector.ItemIndex(), c.selected);
+    EXPECT_EQ(port.Port(), portName);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(handlers.changes, changes);
+    EXPECT_EQ(source.openCalls, listings + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, SelectorRefresh,
+    ::testing::Values(
+        RefreshCase{"NothingAtStartThenPluggedIn", {}, -1, {"ttyUSB0"}, {"ttyUSB0"}, -1},
+        RefreshCase{"PluggedInIsListed", {"ttyS1"}, -1, {"ttyUSB0", "ttyS1"}, {"ttyS1", "ttyUSB0"}, -1},
+        RefreshCase{"SelectedStaysSelectedWhereverItMoves", {"ttyS1", "ttyUSB0"}, 1,
+                    {"ttyS1", "ttyUSB0", "ttyACM0"}, {"ttyACM0", "ttyS1", "ttyUSB0"}, 2},
+        RefreshCase{"SelectedPulledOutSelectsNothing", {"ttyS1", "ttyUSB0"}, 1, {"ttyS1"}, {"ttyS1"}, -1},
+        RefreshCase{"StoredPortsDeviceAppearsSelected", {"ttyUSB0"}, -1, {"ttyUSB0", "ttyS0"},
+                    {"ttyS0", "ttyUSB0"}, 0},
+        RefreshCase{"SameListKeepsThePick", {"COM1", "COM2"}, 1, {"COM1", "COM2"}, {"COM1", "COM2"}, 1},
+        RefreshCase{"SecondOfTwoEqualNamesStaysSecond", {"COM2", "COM2"}, 1, {"COM2", "COM3", "COM2"},
+                    {"COM2", "COM2", "COM3"}, 1},
+        RefreshCase{"AllPulledOut", {"ttyS0", "ttyUSB0"}, 1, {}, {}, -1}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+class SelectorOpening : public ::testing::TestWithParam<Opening> {};
+
+// The port comes back after it was pulled out: the entry it had is selected again, since the
+// port object still names it.
+TEST_P(SelectorOpening, EachWayOfOpeningReadsTheList) {
+    FakePortSource source = FakePortSource::WithPorts({"ttyUSB0"});
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    Handlers handlers;
+    handlers.Attach(selector);
+    StartUp(selector, port);
+    ShowWithFocus(selector);
+    Pick(selector, Input::MouseInList, 0);
+    ASSERT_EQ(port.Port(), "ttyUSB0");
+
+    const int listings = source.openCalls;
+
+    source.SetPorts({"ttyS1"});
+    OpenList(selector, GetParam());
+    EXPECT_EQ(Entries(selector), std::vector<std::string>{"ttyS1"});
+    EXPECT_EQ(selector.ItemIndex(), -1);
+    CloseList(selector);
+
+    source.SetPorts({"ttyS1", "ttyUSB0"});
+    OpenList(selector, GetParam());
+    EXPECT_EQ(selector.Text(), "ttyUSB0");
+    CloseList(selector);
+
+    EXPECT_EQ(source.openCalls, listings + 2);
+    EXPECT_EQ(handlers.changes, 1) << "the pick only";
+    EXPECT_EQ(port.Port(), "ttyUSB0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, SelectorOpening,
+                         ::testing::Values(Opening::Click, Opening::AltDown, Opening::F4));
 
 class SelectorPick : public ::testing::TestWithParam<Input> {};
 

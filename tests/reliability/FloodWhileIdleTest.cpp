@@ -48,13 +48,13 @@ Bytes GarbageChunk()
 }
 
 // Writes `total` bytes to the tool as fast as its input queue takes them (nothing is lost: the
-// writer waits for room), from a thread of its own.
+// writer waits for room), from a thread of its own, or fewer when stopped.
 class TFlooder {
 public:
     TFlooder(TPtyPair& line, std::size_t total, std::function<void()> atHalfWay)
         : thread_([this, &line, total, atHalfWay = std::move(atHalfWay)] {
               const Bytes chunk = GarbageChunk();
-              while (sent_ < total) {
+              while (sent_ < total && !stop_) {
                   line.Send(chunk);
                   sent_ += chunk.size();
                   if (atHalfWay && sent_ >= total / 2 && !halfWay_.exchange(true))
@@ -64,7 +64,14 @@ public:
           })
     {
     }
-    ~TFlooder() { thread_.join(); }
+    ~TFlooder()
+    {
+        Stop();
+        thread_.join();
+    }
+
+    // Ends the flood after the chunk being written.
+    void Stop() { stop_ = true; }
 
     std::size_t Sent() const { return sent_; }
     bool Done() const { return done_; }
@@ -73,6 +80,7 @@ private:
     std::atomic<std::size_t> sent_{0};
     std::atomic<bool> halfWay_{false};
     std::atomic<bool> done_{false};
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
@@ -153,6 +161,45 @@ TEST_F(FloodWhileIdle, IsDrainedWithoutGrowingMemoryAndInputHandledMeanwhileStil
     ReadAnswered(414000000);
     EXPECT_EQ(State().status, kReadOk);
     EXPECT_EQ(State().channelIndex, 0);
+}
+
+// The user's input waits for no flood to end: a pick posted while the line floods at the
+// highest rate a pseudo-terminal takes runs while the flood is still going. The flood would go
+// on for far longer than the pick could take; it ends once the pick has run.
+TEST_F(FloodWhileIdle, PickPostedDuringTheFloodRunsWhileTheFloodGoesOn)
+{
+    constexpr std::size_t kLongFloodBytes = 256 * 1024 * 1024;
+    CreateForm(pty_.SlavePath(), {pty_.SlavePath()});
+    PickWithKeyboard(form_->ComboBox1, 0);
+    ReadAnswered(433000000);  // opens the port
+    ASSERT_EQ(State().status, kReadOk);
+
+    std::atomic<bool> picked{false};
+    std::size_t sentWhenPosted = 0;
+    std::size_t sentWhenPicked = 0;
+    bool floodWentOnAfterThePick = false;
+    {
+        TFlooder flooder(pty_, kLongFloodBytes, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flooder.Sent() >= kWarmUpBytes; }, 10000));
+        sentWhenPosted = flooder.Sent();
+        QMetaObject::invokeMethod(form_.get(), [&] {
+            PickWithKeyboard(form_->ComboBox1, 1);
+            sentWhenPicked = flooder.Sent();
+            picked = true;
+        }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picked || flooder.Done(); }, 60000));
+        floodWentOnAfterThePick = picked && !flooder.Done();
+        flooder.Stop();
+        ASSERT_TRUE(IdleUntilDrained(flooder));
+    }
+
+    std::cout << "the pick posted after " << sentWhenPosted << " bytes of flood ran after " << sentWhenPicked
+              << '\n';
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(floodWentOnAfterThePick) << "the pick waited for the end of the flood";
+    EXPECT_EQ(State().status, QString()) << "the rate pick's handler ran";
+    EXPECT_TRUE(form_->ComPort1.EventThreadRunning());
+    EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ class TFixedPortSource : public TPortSource {
 public:
     explicit TFixedPortSource(std::vector<std::string> names = {}) : names_(std::move(names)) {}
 
+    // What the next listing finds: an adapter plugged in or pulled out.
+    void SetNames(std::vector<std::string> names) { names_ = std::move(names); }
+
     bool Open() override { return true; }
     TPortValueStatus GetValue(std::size_t index, TPortValue& value) override
     {

@@ -1,5 +1,6 @@
 // What the port selector shows when the window has been built, for fixed lists of the
-// machine's ports; the port object always keeps its stored name until the user picks.
+// machine's ports: the entry that names the device of the stored "COM1" (ttyS0 on Linux), or
+// nothing. The port object always keeps its stored name until the user picks.
 
 #include "FormFixture.h"
 
@@ -41,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "COM1"},
         Listing{"NoComOneShowsNothing", {"COM4", "COM3"}, {"COM3", "COM4"}, ""},
         Listing{"LowerCaseMatches", {"com1"}, {"com1"}, "com1"},
-        Listing{"KernelNamesShowNothing", {"ttyUSB0", "ttyS1"}, {"ttyS1", "ttyUSB0"}, ""},
+        Listing{"OtherKernelNamesShowNothing", {"ttyUSB0", "ttyS1"}, {"ttyS1", "ttyUSB0"}, ""},
+        Listing{"KernelNameOfComOneShown", {"ttyUSB0", "ttyS0", "ttyS1"}, {"ttyS0", "ttyS1", "ttyUSB0"},
+                "ttyS0"},
         Listing{"DuplicatesListedTwice", {"COM1", "COM1"}, {"COM1", "COM1"}, "COM1"},
         Listing{"NoPorts", {}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -54,6 +57,27 @@ TEST_F(FormTest, PortSelectorHasTheFocusAndTakesNoTypedText)
     EXPECT_FALSE(form_->ComComboBox1.isEditable());
     QTest::keyClicks(&form_->ComComboBox1, "x");
     EXPECT_EQ(form_->ComComboBox1.currentText(), "COM1");
+}
+
+// An adapter plugged in after start is there the next time the list opens, and a read reaches
+// it; the list was read without opening anything.
+TEST_F(FormTest, AdapterPluggedInAfterStartCanBePickedAndRead)
+{
+    CreateForm({"ttyS1"});
+    form_->ComPort1.SetPort(kMissingPort);
+    ShowForm();
+    PickWithKeyboard(form_->ComboBox1, 0);
+    ASSERT_EQ(form_->ComComboBox1.currentIndex(), -1);
+
+    source_->SetNames({"ttyS1", sim_.DevicePath()});
+    PickWithMouse(form_->ComComboBox1, 0);  // "/dev/pts/N" sorts before "ttyS1"
+
+    EXPECT_EQ(form_->ComComboBox1.currentText().toStdString(), sim_.DevicePath());
+    EXPECT_EQ(form_->ComPort1.Port(), sim_.DevicePath());
+    EXPECT_FALSE(form_->ComPort1.Connected()) << "listing and picking open nothing";
+    Click(form_->Button1);
+    EXPECT_EQ(State(), (TWindowState{true, true, true, kSimChannelIndex, kReadOk}));
+    EXPECT_TRUE(failures_.empty());
 }
 
 }  // namespace
