@@ -50,6 +50,7 @@ constexpr std::uint32_t kLowestChannelHz = 414000000;
 constexpr std::uint32_t kHighestChannelHz = 454000000;
 constexpr std::uint32_t kChannelStepHz = 500000;
 constexpr int kChannels = 81;
+constexpr std::size_t kFrequencyBytes = 4;
 
 constexpr std::array<std::uint8_t, 3> kReadFrame = {0xAA, 0xFA, 0xE1};
 constexpr std::array<std::uint8_t, 4> kOk = {'O', 'K', '\r', '\n'};
@@ -281,6 +282,7 @@ void TSession::Read()
     // and nothing else.
     TBaudRate lineSpeed = before.lineSpeed;
     TIOBuffer ioBuffer = before.ioBuffer;
+    std::size_t received = 0;
     for (const TFuzzLine::TRecord& record : records) {
         switch (record.Call) {
         case TCall::Open:
@@ -302,6 +304,7 @@ void TSession::Read()
             FUZZ_CHECK(record.Buffer == state_.IOBuffer.data() && record.Count == 16);
             FUZZ_CHECK(record.Bytes.size() <= ioBuffer.size());
             std::copy(record.Bytes.begin(), record.Bytes.end(), ioBuffer.begin());
+            received = record.Bytes.size();
             break;
         case TCall::Close: FUZZ_CHECK(false); break;
         }
@@ -316,7 +319,9 @@ void TSession::Read()
     const std::uint32_t hz = std::uint32_t{ioBuffer[0]} << 24 | std::uint32_t{ioBuffer[1]} << 16 |
                              std::uint32_t{ioBuffer[2]} << 8 | std::uint32_t{ioBuffer[3]};
     const auto calls = ViewCallsSince(before);
-    if (hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
+    // The frequency is judged only when all four of its bytes arrived: fewer would be judged
+    // with bytes of the frame or of an earlier reply.
+    if (received >= kFrequencyBytes && hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
         const int channel = ChannelOf(hz);
         FUZZ_CHECK(channel >= 0 && channel < kChannels);
         FUZZ_CHECK(NominalHz(channel) - 1 <= hz && hz < NominalHz(channel) + kChannelStepHz);

@@ -197,11 +197,12 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         expected.status = refusal;
         break;
     case TSoakFault::ShortReply: {
-        const int length = read ? plan.Between(4, 15) : plan.Between(0, 3);
+        const int length = read ? plan.Between(0, 15) : plan.Between(0, 3);
         module.SetShortLength(length);
         module.SetFault(Fault::ShortReply);
-        // Four bytes carry the whole frequency; an acknowledgement short of four never matches.
-        expected.status = read ? success : refusal;
+        // A read needs the frequency's four bytes and no more; an acknowledgement short of four
+        // never matches.
+        expected.status = read && length >= 4 ? success : refusal;
         break;
     }
     case TSoakFault::LateReply:
@@ -214,7 +215,7 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         module.SetLateDelay(lateDelay);
         module.SetFault(Fault::LateReply);
         if (read)
-            expected.status = refusal;  // the first four bytes are still the frame's
+            expected.status = refusal;  // nothing arrived within the time-out
         break;
     case TSoakFault::WrongReply:
         if (read)
