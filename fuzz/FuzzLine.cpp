@@ -16,6 +16,8 @@ constexpr TFailure kOpenFailures[] = {
     {CE_OpenFailed, ENOENT},       {CE_OpenFailed, EACCES},     {CE_OpenFailed, EBUSY},
     {CE_OpenFailed, ENOTTY},       {CE_OpenFailed, EMFILE},     {CE_SetStateFailed, EIO},
     {CE_SetStateFailed, EINVAL},   {CE_ModemStatFailed, EIO},
+    // The driver says no UART is behind the port, or cannot be asked.
+    {CE_OpenFailed, ENODEV},       {CE_OpenFailed, EIO},
 };
 constexpr TFailure kSpeedFailures[] = {{CE_SetStateFailed, EINVAL}, {CE_SetStateFailed, EIO}};
 constexpr TFailure kWriteFailures[] = {{CE_WriteFailed, EIO}, {CE_WriteFailed, ENXIO}, {CE_WriteFailed, ENODEV}};

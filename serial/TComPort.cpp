@@ -160,6 +160,9 @@ void TComPort::Open()
         return;
 
     auto device = std::make_unique<TExclusiveDevice>(DevicePathForPort(port_));
+    // An 8250 port with no UART behind it opens, then fails every later call with EIO; say
+    // what it is before anything touches the line.
+    RequirePortHardware(device->Fd(), hardwareQuery_);
     // Lower DTR and RTS at once (open raised them), then hand over the whole line.
     ClearDtrAndRts(device->Fd());
     ApplyLineSettings(device->Fd());

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "protocol/BaudRate.h"
 #include "serial/ComSettings.h"
+#include "serial/PortHardware.h"
 
 class TComSyncTarget;
 class TComThread;
@@ -56,6 +58,10 @@ public:
     // For tests and diagnostics: whether the event thread is alive.
     bool EventThreadRunning() const;
 
+    // For tests: how Open asks the driver what is behind the port (a pseudo-terminal cannot
+    // play an empty UART). Set it before Open.
+    void SetPortHardwareQuery(TPortHardwareQuery query) { hardwareQuery_ = std::move(query); }
+
 private:
     int Fd() const;
     void ApplyLineSettings(int fd) const;
@@ -76,6 +82,7 @@ private:
     TComSettings settings_;
     std::unique_ptr<TExclusiveDevice> device_;  // set exactly while the port is open
     TComSyncTarget* syncTarget_ = nullptr;
+    TPortHardwareQuery hardwareQuery_ = QueryPortHardware;
     std::unique_ptr<TComThread> thread_;
     bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
 };
