@@ -69,10 +69,8 @@ void TFuzzLine::Fail(TRecord record, TFailure failure)
 {
     // A transfer that finds the device gone lets go of it: the port is closed when this raises.
     const bool transfer = record.Call == TCall::Write || record.Call == TCall::Read || record.Call == TCall::SetSpeed;
-    if (transfer && IsDeviceGone(failure.SystemCode)) {
-        open_ = false;
-        queued_.clear();
-    }
+    if (transfer && IsDeviceGone(failure.SystemCode))
+        LoseDevice();
     record.Failure = failure;
     records_.push_back(std::move(record));
     throw EComPort(failure.Number, failure.SystemCode);
@@ -148,6 +146,12 @@ int TFuzzLine::Read(void* buffer, int count)
 
 void TFuzzLine::DiscardInput()
 {
+    queued_.clear();
+}
+
+void TFuzzLine::LoseDevice()
+{
+    open_ = false;
     queued_.clear();
 }
 

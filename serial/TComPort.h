@@ -17,7 +17,8 @@ class TExclusiveDevice;
 // EComPort. While open, an event thread watches the device and hands received data to the
 // user-interface thread (through the sync target), where it is read and discarded.
 // A transfer (Write, Read, the idle drain, a new BaudRate) that fails because the device is
-// gone closes the port before it raises, so the next Open reaches the device afresh.
+// gone closes the port before it raises, so the next Open reaches the device afresh; so does
+// the event thread's report of a hang-up while idle, which raises nothing.
 class TComPort {
 public:
     TComPort();
@@ -51,8 +52,10 @@ public:
     // until Close serves them). Set it before Open.
     void SetSyncTarget(TComSyncTarget* target) { syncTarget_ = target; }
 
-    // Runs on the user-interface thread for each handed-over event. For evRxChar (the only
-    // event the thread reports): the idle drain, which reads what is waiting and discards it.
+    // Runs on the user-interface thread for each handed-over event. For evRxChar: the idle
+    // drain, which reads what is waiting and discards it. For evHangUp: the port lets go of the
+    // device at once, without raising (nothing was asked of it), so that the kernel can give
+    // the device back under its name and the next Open reaches it.
     void HandleEvents(TComEvents events);
 
     // For tests and diagnostics: whether the event thread is alive.
@@ -66,6 +69,7 @@ private:
     int Fd() const;
     void ApplyLineSettings(int fd) const;
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
+    void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
     // The transfers themselves, on the open port.
     int WriteToDevice(const void* buffer, int count);
     int ReadFromDevice(void* buffer, int count);

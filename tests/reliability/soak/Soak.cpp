@@ -52,6 +52,7 @@ struct TExpectation {
     bool failure = false;               // an EComPort instead
     bool readChannel = false;           // the read shows the module's channel
     bool moduleTakesTheWrite = false;   // the module ends up on the written channel and rate
+    bool portLetGo = false;             // the port had let go of a line lost while idle
 };
 
 }  // namespace
@@ -76,7 +77,7 @@ struct TSoak::Impl {
     void AfterOperation(TSoakFault fault, TOperation operation, bool failed, TSoakReport& report);
     void IdleUntilQuiet();
     void Judge(TOperation operation, TSoakFault fault, const TExpectation& expected, const std::string& outcome, bool failed,
-               bool openOnALostLine, TSoakReport& report);
+               bool openOnALostLine, bool openAtTheClick, TSoakReport& report);
 
     TFaultPlan plan;
     TTemporaryFolder folder;
@@ -136,6 +137,7 @@ void TSoak::Impl::RunOne(TSoakReport& report)
     const TSoakFault fault = Arrange(plan.Next(), operation, expected);
     if (fault != TSoakFault::None)
         ++report.faults[FaultName(fault)];
+    const bool openAtTheClick = port.Connected();
 
     std::string outcome;
     bool failed = false;
@@ -157,7 +159,7 @@ void TSoak::Impl::RunOne(TSoakReport& report)
     const bool openOnALostLine = port.Connected() && !module.IsOpen();
 
     AfterOperation(fault, operation, failed, report);
-    Judge(operation, fault, expected, outcome, failed, openOnALostLine, report);
+    Judge(operation, fault, expected, outcome, failed, openOnALostLine, openAtTheClick, report);
     previousFault = fault;
     module.ClearHeard();
     view.calls.clear();
@@ -240,7 +242,11 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         expected.failure = true;
         break;
     case TSoakFault::HangUpWhileIdle:
+        // The window is idle when the line goes: the port lets go of it before the click.
         module.HangUp();
+        if (port.Connected() && sync.WaitForPost(2s))
+            IdleUntilQuiet();
+        expected.portLetGo = true;
         expected.failure = true;
         break;
     case TSoakFault::kCount:
@@ -284,7 +290,7 @@ void TSoak::Impl::IdleUntilQuiet()
 }
 
 void TSoak::Impl::Judge(TOperation operation, TSoakFault fault, const TExpectation& expected, const std::string& outcome, bool failed,
-                        bool openOnALostLine, TSoakReport& report)
+                        bool openOnALostLine, bool openAtTheClick, TSoakReport& report)
 {
     std::string wrong;
     if (expected.failure && !failed)
@@ -293,6 +299,8 @@ void TSoak::Impl::Judge(TOperation operation, TSoakFault fault, const TExpectati
         wrong = "unexpected failure";
     else if (failed && openOnALostLine)
         wrong = "port still open on the lost line";
+    else if (expected.portLetGo && openAtTheClick)
+        wrong = "port still held the line lost while idle when the operation began";
     else if (!failed && expected.status && outcome != *expected.status)
         wrong = "expected \"" + *expected.status + "\"";
     else if (!failed && expected.readChannel && view.channelIndex != ChannelIndexFromFrequency(module.Frequency()))
