@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "operations/ReadOperation.h"
-#include "operations/StatusTexts.h"
 #include "operations/WriteOperation.h"
 #include "protocol/Frames.h"
 #include "serial/EComPort.h"
-#include "tests/operations/OperationFixture.h"
+#include "tests/support/OperationFixture.h"
 #include "tests/support/ProcessResources.h"
 
 namespace {
@@ -32,12 +31,12 @@ TEST_P(ReadReplies, DecideTheOutcome)
     ReadOperation(port, view, state);
 
     if (c.channelIndex < 0) {
-        EXPECT_EQ(view.status, kStatusReadFailed);
+        EXPECT_EQ(view.status, "Odczyt nieudany!");
         EXPECT_EQ(view.channelIndex, -1) << "the selection is left as it was";
         EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint", "selector:0",
                                                         "write:0", "status:Odczyt nieudany!", "repaint"}));
     } else {
-        EXPECT_EQ(view.status, kStatusReadOk);
+        EXPECT_EQ(view.status, "Odczyt udany.");
         EXPECT_EQ(view.channelIndex, c.channelIndex);
         EXPECT_EQ(view.calls,
                   (std::vector<std::string>{"status:Proszę czekać...", "repaint",
@@ -130,7 +129,7 @@ TEST_F(ReadOperationTest, FailedReadAfterASuccessfulOneKeepsTheSelectionButDisab
 
     module.QueueAnswer(std::nullopt);
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadFailed);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
     EXPECT_EQ(view.channelIndex, 4);
     EXPECT_FALSE(view.selectorEnabled);
     EXPECT_FALSE(view.writeEnabled);
@@ -159,7 +158,7 @@ TEST_F(ReadOperationTest, PortThatCannotBeOpenedChangesNothingAndTheFailureReach
 TEST_F(ReadOperationTest, SecondReadOnAnOpenPortSetsTheSpeedAgainWithoutReopening)
 {
     ReadOperation(port, view, state);
-    ASSERT_EQ(view.status, kStatusReadOk);
+    ASSERT_EQ(view.status, "Odczyt udany.");
 
     // Were the port reopened, the link being gone would make the open fail.
     std::filesystem::remove(folder.Path() / "ttySIM");
@@ -167,7 +166,7 @@ TEST_F(ReadOperationTest, SecondReadOnAnOpenPortSetsTheSpeedAgainWithoutReopenin
     view.rateIndex = 1;
     ReadOperation(port, view, state);
 
-    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.status, "Odczyt udany.");
     const auto heard = HeardFrames(2);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].lineSpeed, 2400u);
@@ -181,14 +180,14 @@ TEST_F(ReadOperationTest, LateRemainderOfAnEarlierReplyIsDrainedWhileIdle)
     reply.insert(reply.end(), {0x1B, 0x0F, 0x7D, 0x81});
     module.QueueAnswer(reply);
     ReadOperation(port, view, state);
-    ASSERT_EQ(view.status, kStatusReadOk);
+    ASSERT_EQ(view.status, "Odczyt udany.");
 
     ASSERT_TRUE(sync.WaitForPost(std::chrono::seconds(5)));
     Idle();
 
     module.QueueAnswer(FrequencyReply(414000000));
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.status, "Odczyt udany.");
     EXPECT_EQ(view.channelIndex, 0);
 }
 
@@ -196,10 +195,26 @@ TEST_F(ReadOperationTest, ReadAtARateTheModuleDoesNotUseFails)
 {
     view.rateIndex = 3;  // 9600, the module runs at 1200
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadFailed);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
     const auto heard = HeardFrames(1);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].lineSpeed, 9600u);
+}
+
+TEST_F(ReadOperationTest, ReplyAfterTheTimeOutFailsTheReadAndIsDrainedWhileIdle)
+{
+    module.SetLateDelay(std::chrono::milliseconds(1200));
+    module.SetFault(TSimulatedModule::Fault::LateReply);
+
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
+    EXPECT_FALSE(view.writeEnabled);
+
+    module.SetFault(TSimulatedModule::Fault::None);
+    sync.IdleFor(std::chrono::milliseconds(600));  // the late answer arrives and is thrown away
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, "Odczyt udany.");
+    EXPECT_EQ(view.channelIndex, 38);
 }
 
 }  // namespace

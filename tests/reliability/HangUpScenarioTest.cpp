@@ -15,7 +15,7 @@
 #include "operations/StatusTexts.h"
 #include "operations/WriteOperation.h"
 #include "serial/EComPort.h"
-#include "tests/operations/OperationFixture.h"
+#include "tests/support/OperationFixture.h"
 #include "tests/serial/ComErrorOf.h"
 #include "tests/support/ProcessResources.h"
 

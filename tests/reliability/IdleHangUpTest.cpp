@@ -18,7 +18,7 @@
 #include "operations/ReadOperation.h"
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
-#include "tests/operations/RecordingView.h"
+#include "tests/support/RecordingView.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/PtyPair.h"

@@ -14,27 +14,19 @@
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
-#include "tests/operations/RecordingView.h"
+#include "tests/support/RecordingView.h"
 #include "tests/reliability/soak/FaultPlan.h"
 #include "tests/support/ManualSyncTarget.h"
+#include "tests/support/ModuleAnswers.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
-using Bytes = TSimulatedModule::Bytes;
 
 constexpr std::uint32_t kOutOfBand = 500000000;
 constexpr std::size_t kWrongExamplesKept = 10;
-
-Bytes FrequencyReply(std::uint32_t hz)
-{
-    Bytes reply(16, 0);
-    for (int i = 0; i < 4; ++i)
-        reply[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hz >> (24 - 8 * i));
-    return reply;
-}
 
 int RateIndexOf(std::uint32_t serialRate)
 {
@@ -81,12 +73,7 @@ struct TSoak::Impl {
 
     TFaultPlan plan;
     TTemporaryFolder folder;
-    TSimulatedModule module{TSimulatedModule::Config{.frequency = 433000000,
-                                                     .pairedRate = 9600,
-                                                     .serialRate = 1200,
-                                                     .emulateWireTime = false,
-                                                     .requireMatchingSpeed = true,
-                                                     .linkPath = (folder.Path() / "ttyUSB-MT307c").string()}};
+    TSimulatedModule module{ModuleAt1200((folder.Path() / "ttyUSB-MT307c").string())};
     TManualSyncTarget sync;
     TComPort port;
     TRecordingView view;
