@@ -10,7 +10,8 @@
 //               next operation, too late for the idle drain.
 //               "Zapis" while the window has it disabled clicks "Odczyt", the one button enabled.
 //   S bits 5-7  all set: a byte F follows, and device call number F & 7 of this step fails;
-//               F >> 3 picks the failure (tables in FuzzLine.cpp).
+//               F >> 3 picks the failure (tables in FuzzLine.cpp). 6: after the step the line
+//               hangs up while the window is idle, and the event thread reports it.
 // The module answers each frame with a chunk: a length byte (& 31), then that many bytes; bytes
 // that one read leaves are the next read's first ones. The end of the input is a silent module.
 
@@ -165,6 +166,7 @@ private:
     void Write();
     void WriteIfEnabled();
     void PickPort(std::uint8_t choice);
+    void HangUpWhileIdle();
 
     TFuzzInput& input_;
     TFuzzLine line_;  // declared before the port, which uses it to the end
@@ -179,6 +181,7 @@ bool TSession::RunStep()
         return false;
     const std::uint8_t step = input_.Byte();
     view_.PickRate(step & 3);
+    const bool hangUpWhileIdle = (step >> 5) == 6;
     if ((step >> 5) == 7) {
         const std::uint8_t fault = input_.Byte();
         line_.ArmFailure(fault & 7, static_cast<std::uint8_t>(fault >> 3));
@@ -208,7 +211,20 @@ bool TSession::RunStep()
     // Back in the window's message loop: what arrives while idle is read and thrown away.
     if (idleDrain)
         port_.HandleEvents(evRxChar);
+    if (hangUpWhileIdle)
+        HangUpWhileIdle();
     return true;
+}
+
+// The event thread's report of a hang-up, served while the window is idle: the port lets go of
+// the device without a device call, and the window shows nothing.
+void TSession::HangUpWhileIdle()
+{
+    const TBefore before = Snapshot();
+    port_.HandleEvents(evHangUp);
+    FUZZ_CHECK(!line_.IsOpen());
+    FUZZ_CHECK(RecordsSince(before).empty());
+    FUZZ_CHECK(ViewCallsSince(before).empty());
 }
 
 TSession::TBefore TSession::Snapshot() const
