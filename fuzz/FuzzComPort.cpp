@@ -76,7 +76,12 @@ int TComPort::Read(void* buffer, int count)
 
 void TComPort::HandleEvents(TComEvents events)
 {
-    if (TFuzzLine& line = LineOf(syncTarget_); line.IsOpen() && (events & evRxChar) != 0)
+    TFuzzLine& line = LineOf(syncTarget_);
+    if (!line.IsOpen())
+        return;
+    if ((events & evHangUp) != 0)
+        line.LoseDevice();  // let go of it, as after a transfer that found it gone
+    else if ((events & evRxChar) != 0)
         line.DiscardInput();
 }
 

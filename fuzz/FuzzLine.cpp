@@ -16,6 +16,8 @@ constexpr TFailure kOpenFailures[] = {
     {CE_OpenFailed, ENOENT},       {CE_OpenFailed, EACCES},     {CE_OpenFailed, EBUSY},
     {CE_OpenFailed, ENOTTY},       {CE_OpenFailed, EMFILE},     {CE_SetStateFailed, EIO},
     {CE_SetStateFailed, EINVAL},   {CE_ModemStatFailed, EIO},
+    // The driver says no UART is behind the port, or cannot be asked.
+    {CE_OpenFailed, ENODEV},       {CE_OpenFailed, EIO},
 };
 constexpr TFailure kSpeedFailures[] = {{CE_SetStateFailed, EINVAL}, {CE_SetStateFailed, EIO}};
 constexpr TFailure kWriteFailures[] = {{CE_WriteFailed, EIO}, {CE_WriteFailed, ENXIO}, {CE_WriteFailed, ENODEV}};
@@ -67,10 +69,8 @@ void TFuzzLine::Fail(TRecord record, TFailure failure)
 {
     // A transfer that finds the device gone lets go of it: the port is closed when this raises.
     const bool transfer = record.Call == TCall::Write || record.Call == TCall::Read || record.Call == TCall::SetSpeed;
-    if (transfer && IsDeviceGone(failure.SystemCode)) {
-        open_ = false;
-        queued_.clear();
-    }
+    if (transfer && IsDeviceGone(failure.SystemCode))
+        LoseDevice();
     record.Failure = failure;
     records_.push_back(std::move(record));
     throw EComPort(failure.Number, failure.SystemCode);
@@ -146,6 +146,12 @@ int TFuzzLine::Read(void* buffer, int count)
 
 void TFuzzLine::DiscardInput()
 {
+    queued_.clear();
+}
+
+void TFuzzLine::LoseDevice()
+{
+    open_ = false;
     queued_.clear();
 }
 

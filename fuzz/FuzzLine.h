@@ -62,6 +62,7 @@ public:
     void Write(const void* buffer, int count);  // the module queues its answer to the frame
     int Read(void* buffer, int count);          // what is queued, up to `count`; the rest stays
     void DiscardInput();                        // the idle drain between operations
+    void LoseDevice();                          // the line hung up while idle: the port is closed
     void ReceiveStray();  // bytes from the input that arrive just before the next operation
 
     const std::vector<TRecord>& Records() const { return records_; }

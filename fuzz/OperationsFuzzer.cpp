@@ -10,7 +10,8 @@
 //               next operation, too late for the idle drain.
 //               "Zapis" while the window has it disabled clicks "Odczyt", the one button enabled.
 //   S bits 5-7  all set: a byte F follows, and device call number F & 7 of this step fails;
-//               F >> 3 picks the failure (tables in FuzzLine.cpp).
+//               F >> 3 picks the failure (tables in FuzzLine.cpp). 6: after the step the line
+//               hangs up while the window is idle, and the event thread reports it.
 // The module answers each frame with a chunk: a length byte (& 31), then that many bytes; bytes
 // that one read leaves are the next read's first ones. The end of the input is a silent module.
 
@@ -50,6 +51,7 @@ constexpr std::uint32_t kLowestChannelHz = 414000000;
 constexpr std::uint32_t kHighestChannelHz = 454000000;
 constexpr std::uint32_t kChannelStepHz = 500000;
 constexpr int kChannels = 81;
+constexpr std::size_t kFrequencyBytes = 4;
 
 constexpr std::array<std::uint8_t, 3> kReadFrame = {0xAA, 0xFA, 0xE1};
 constexpr std::array<std::uint8_t, 4> kOk = {'O', 'K', '\r', '\n'};
@@ -164,6 +166,7 @@ private:
     void Write();
     void WriteIfEnabled();
     void PickPort(std::uint8_t choice);
+    void HangUpWhileIdle();
 
     TFuzzInput& input_;
     TFuzzLine line_;  // declared before the port, which uses it to the end
@@ -178,6 +181,7 @@ bool TSession::RunStep()
         return false;
     const std::uint8_t step = input_.Byte();
     view_.PickRate(step & 3);
+    const bool hangUpWhileIdle = (step >> 5) == 6;
     if ((step >> 5) == 7) {
         const std::uint8_t fault = input_.Byte();
         line_.ArmFailure(fault & 7, static_cast<std::uint8_t>(fault >> 3));
@@ -207,7 +211,20 @@ bool TSession::RunStep()
     // Back in the window's message loop: what arrives while idle is read and thrown away.
     if (idleDrain)
         port_.HandleEvents(evRxChar);
+    if (hangUpWhileIdle)
+        HangUpWhileIdle();
     return true;
+}
+
+// The event thread's report of a hang-up, served while the window is idle: the port lets go of
+// the device without a device call, and the window shows nothing.
+void TSession::HangUpWhileIdle()
+{
+    const TBefore before = Snapshot();
+    port_.HandleEvents(evHangUp);
+    FUZZ_CHECK(!line_.IsOpen());
+    FUZZ_CHECK(RecordsSince(before).empty());
+    FUZZ_CHECK(ViewCallsSince(before).empty());
 }
 
 TSession::TBefore TSession::Snapshot() const
@@ -281,6 +298,7 @@ void TSession::Read()
     // and nothing else.
     TBaudRate lineSpeed = before.lineSpeed;
     TIOBuffer ioBuffer = before.ioBuffer;
+    std::size_t received = 0;
     for (const TFuzzLine::TRecord& record : records) {
         switch (record.Call) {
         case TCall::Open:
@@ -302,6 +320,7 @@ void TSession::Read()
             FUZZ_CHECK(record.Buffer == state_.IOBuffer.data() && record.Count == 16);
             FUZZ_CHECK(record.Bytes.size() <= ioBuffer.size());
             std::copy(record.Bytes.begin(), record.Bytes.end(), ioBuffer.begin());
+            received = record.Bytes.size();
             break;
         case TCall::Close: FUZZ_CHECK(false); break;
         }
@@ -316,7 +335,9 @@ void TSession::Read()
     const std::uint32_t hz = std::uint32_t{ioBuffer[0]} << 24 | std::uint32_t{ioBuffer[1]} << 16 |
                              std::uint32_t{ioBuffer[2]} << 8 | std::uint32_t{ioBuffer[3]};
     const auto calls = ViewCallsSince(before);
-    if (hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
+    // The frequency is judged only when all four of its bytes arrived: fewer would be judged
+    // with bytes of the frame or of an earlier reply.
+    if (received >= kFrequencyBytes && hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
         const int channel = ChannelOf(hz);
         FUZZ_CHECK(channel >= 0 && channel < kChannels);
         FUZZ_CHECK(NominalHz(channel) - 1 <= hz && hz < NominalHz(channel) + kChannelStepHz);

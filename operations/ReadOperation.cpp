@@ -20,10 +20,13 @@ void ReadOperation(TComPort& port, TOperationView& view, TModuleState& state)
     BuildReadFrame(state.IOBuffer);
     port.Write(state.IOBuffer.data(), kReadFrameLength);
     // The reply lands over the frame; what does not arrive keeps the bytes already there.
-    port.Read(state.IOBuffer.data(), kConfigReplyLength);
+    const int received = port.Read(state.IOBuffer.data(), kConfigReplyLength);
 
+    // Fewer than the frequency's four bytes would be judged with bytes of the frame or of an
+    // earlier reply, which could show a channel the module never reported.
+    const bool frequencyReceived = received >= kFrequencyLength;
     const std::uint32_t frequency = DecodeFrequency(state.IOBuffer);
-    if (!IsInBand(frequency)) {
+    if (!frequencyReceived || !IsInBand(frequency)) {
         view.SetChannelSelectorEnabled(false);
         view.SetWriteButtonEnabled(false);
         view.SetStatusText(kStatusReadFailed);

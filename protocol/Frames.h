@@ -19,6 +19,7 @@ inline constexpr std::uint8_t cmdWriteSerialRate = 0x1E;
 inline constexpr int kReadFrameLength = 3;
 inline constexpr int kWriteFrameLength = 7;
 inline constexpr int kConfigReplyLength = 16;
+inline constexpr int kFrequencyLength = 4;  // the first bytes of the configuration reply
 inline constexpr int kAckLength = 4;
 
 inline constexpr TAckBuffer kAcknowledgement = {0x4F, 0x4B, 0x0D, 0x0A};  // "OK\r\n"

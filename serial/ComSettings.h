@@ -25,6 +25,9 @@ enum TComEvent : std::uint32_t {
 };
 using TComEvents = std::uint32_t;
 inline constexpr TComEvents kAllComEvents = 0x05FF;
+// Not a port event of the mask: the event thread's report that the device hung up (unplugged,
+// or the other end closed), after which it watches no more.
+inline constexpr TComEvents evHangUp = 0x10000;
 
 struct TComParity {
     TParityBits Bits = prNone;

@@ -102,12 +102,8 @@ auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
     try {
         return transfer();
     } catch (const EComPort& failure) {
-        if (Connected() && DeviceIsGone(failure.SystemCode())) {
-            // Throwing unsent output away keeps close() from waiting for it, should the
-            // device answer the close after all.
-            ::tcflush(Fd(), TCIOFLUSH);
-            ReleaseDevice();
-        }
+        if (Connected() && DeviceIsGone(failure.SystemCode()))
+            LetGoOfLostDevice();
         throw;
     }
 }
@@ -160,6 +156,9 @@ void TComPort::Open()
         return;
 
     auto device = std::make_unique<TExclusiveDevice>(DevicePathForPort(port_));
+    // An 8250 port with no UART behind it opens, then fails every later call with EIO; say
+    // what it is before anything touches the line.
+    RequirePortHardware(device->Fd(), hardwareQuery_);
     // Lower DTR and RTS at once (open raised them), then hand over the whole line.
     ClearDtrAndRts(device->Fd());
     ApplyLineSettings(device->Fd());
@@ -183,6 +182,14 @@ void TComPort::Close()
         if (!DeviceIsGone(error))
             RaiseSystemFailure(CE_PurgeFailed, error);
     }
+    ReleaseDevice();
+}
+
+void TComPort::LetGoOfLostDevice() noexcept
+{
+    // Throwing unsent output away keeps close() from waiting for it, should the device answer
+    // the close after all.
+    ::tcflush(Fd(), TCIOFLUSH);
     ReleaseDevice();
 }
 
@@ -272,7 +279,13 @@ int TComPort::ReadFromDevice(void* buffer, int count)
 
 void TComPort::HandleEvents(TComEvents events)
 {
-    if (!Connected() || (events & evRxChar) == 0)
+    if (!Connected())
+        return;
+    if ((events & evHangUp) != 0) {
+        LetGoOfLostDevice();
+        return;
+    }
+    if ((events & evRxChar) == 0)
         return;
     RunTransfer([this] {
         const int waiting = BytesWaiting(Fd());

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "protocol/BaudRate.h"
 #include "serial/ComSettings.h"
+#include "serial/PortHardware.h"
 
 class TComSyncTarget;
 class TComThread;
@@ -15,7 +17,8 @@ class TExclusiveDevice;
 // EComPort. While open, an event thread watches the device and hands received data to the
 // user-interface thread (through the sync target), where it is read and discarded.
 // A transfer (Write, Read, the idle drain, a new BaudRate) that fails because the device is
-// gone closes the port before it raises, so the next Open reaches the device afresh.
+// gone closes the port before it raises, so the next Open reaches the device afresh; so does
+// the event thread's report of a hang-up while idle, which raises nothing.
 class TComPort {
 public:
     TComPort();
@@ -49,17 +52,24 @@ public:
     // until Close serves them). Set it before Open.
     void SetSyncTarget(TComSyncTarget* target) { syncTarget_ = target; }
 
-    // Runs on the user-interface thread for each handed-over event. For evRxChar (the only
-    // event the thread reports): the idle drain, which reads what is waiting and discards it.
+    // Runs on the user-interface thread for each handed-over event. For evRxChar: the idle
+    // drain, which reads what is waiting and discards it. For evHangUp: the port lets go of the
+    // device at once, without raising (nothing was asked of it), so that the kernel can give
+    // the device back under its name and the next Open reaches it.
     void HandleEvents(TComEvents events);
 
     // For tests and diagnostics: whether the event thread is alive.
     bool EventThreadRunning() const;
 
+    // For tests: how Open asks the driver what is behind the port (a pseudo-terminal cannot
+    // play an empty UART). Set it before Open.
+    void SetPortHardwareQuery(TPortHardwareQuery query) { hardwareQuery_ = std::move(query); }
+
 private:
     int Fd() const;
     void ApplyLineSettings(int fd) const;
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
+    void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
     // The transfers themselves, on the open port.
     int WriteToDevice(const void* buffer, int count);
     int ReadFromDevice(void* buffer, int count);
@@ -76,6 +86,7 @@ private:
     TComSettings settings_;
     std::unique_ptr<TExclusiveDevice> device_;  // set exactly while the port is open
     TComSyncTarget* syncTarget_ = nullptr;
+    TPortHardwareQuery hardwareQuery_ = QueryPortHardware;
     std::unique_ptr<TComThread> thread_;
     bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
 };

@@ -98,9 +98,12 @@ void WatchDevice(const std::shared_ptr<THandOff>& handOff, int fd, int stopSigna
         }
         if (watched[1].revents != 0)
             return;
-        // A device that is unplugged, or whose other end hung up, stays "readable" forever.
-        if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        // A device that is unplugged, or whose other end hung up, stays "readable" forever:
+        // report it once, so that the port lets go of it, and watch no more.
+        if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            HandOver(handOff, evHangUp, target);
             return;
+        }
         if ((watched[0].revents & POLLIN) != 0 && !HandOver(handOff, evRxChar, target))
             return;
     }

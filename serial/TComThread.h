@@ -12,7 +12,8 @@ class TComSyncTarget;
 // The event thread of an open port. It waits, with no time limit, for received data or its
 // stop signal. Received data is handed to the user-interface thread synchronously: the thread
 // posts a call through the sync target and waits until TComPort::HandleEvents has run there.
-// A hang-up or error of the device, or a failed wait, ends the thread (it never spins).
+// A hang-up or error of the device is handed over the same way (evHangUp) and then ends the
+// thread, as a failed wait does (it never spins).
 class TComThread {
 public:
     // Starts watching `fd` (owned by the port, open for the thread's whole life).

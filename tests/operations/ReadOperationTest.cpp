@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "operations/ReadOperation.h"
-#include "operations/StatusTexts.h"
 #include "operations/WriteOperation.h"
 #include "protocol/Frames.h"
 #include "serial/EComPort.h"
-#include "tests/operations/OperationFixture.h"
+#include "tests/support/OperationFixture.h"
 #include "tests/support/ProcessResources.h"
 
 namespace {
@@ -31,12 +31,12 @@ TEST_P(ReadReplies, DecideTheOutcome)
     ReadOperation(port, view, state);
 
     if (c.channelIndex < 0) {
-        EXPECT_EQ(view.status, kStatusReadFailed);
+        EXPECT_EQ(view.status, "Odczyt nieudany!");
         EXPECT_EQ(view.channelIndex, -1) << "the selection is left as it was";
         EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint", "selector:0",
                                                         "write:0", "status:Odczyt nieudany!", "repaint"}));
     } else {
-        EXPECT_EQ(view.status, kStatusReadOk);
+        EXPECT_EQ(view.status, "Odczyt udany.");
         EXPECT_EQ(view.channelIndex, c.channelIndex);
         EXPECT_EQ(view.calls,
                   (std::vector<std::string>{"status:Proszę czekać...", "repaint",
@@ -58,48 +58,67 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplyCase{"OneHzBelowChannel66", FrequencyReply(446499999), 65},
                     ReplyCase{"TwoHzBelowChannel66", FrequencyReply(446499998), 64},
                     ReplyCase{"AllZero", Bytes(16, 0), -1},
-                    // The reply lands over the frame: 19 FA E1 00 is 435,872,000 Hz.
-                    ReplyCase{"SingleByte19", Bytes{0x19}, 43},
-                    ReplyCase{"SingleByte20", Bytes{0x20}, -1}),
+                    // Fewer than the frequency's four bytes, each in the band if judged with the
+                    // frame's and the fresh buffer's bytes: 19 FA E1 00, 19 CF E1 00, 19 CF 0E 00.
+                    ReplyCase{"SingleByte19", Bytes{0x19}, -1},
+                    ReplyCase{"TwoBytes", Bytes{0x19, 0xCF}, -1},
+                    ReplyCase{"ThreeBytes", Bytes{0x19, 0xCF, 0x0E}, -1},
+                    ReplyCase{"FourBytesOfChannel1", Bytes{0x18, 0xAD, 0x23, 0x80}, 0}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
-// A short reply keeps the old position 3: the fourth byte of an earlier full reply, or the
-// zero that a write leaves there (the top byte of the serial rate).
-TEST_F(ReadOperationTest, ShortReplyDecodesWithTheOldPositionThreeOfAnEarlierRead)
+// A reply short of the frequency fails whatever the bytes it would be judged with: the
+// fourth byte of an earlier full reply, or the zero a write leaves there. It still lands in
+// the buffer over what was there.
+struct ShortReplyCase {
+    const char* name;
+    bool writeBefore;  // a write after the first read, leaving 00 in position 3
+    Bytes reply;
+    friend void PrintTo(const ShortReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ShortReply : public OperationTest, public testing::WithParamInterface<ShortReplyCase> {};
+
+TEST_P(ShortReply, FailsTheReadAndStillLandsInTheBuffer)
 {
+    const ShortReplyCase& c = GetParam();
     module.QueueAnswer(FrequencyReply(454000000));  // position 3 becomes 0x80
     ReadOperation(port, view, state);
+    ASSERT_EQ(view.status, "Odczyt udany.");
     ASSERT_EQ(view.channelIndex, 80);
+    if (c.writeBefore) {
+        WriteOperation(port, view, state);
+        ASSERT_EQ(view.status, "Zapis udany.");
+        ASSERT_EQ(state.IOBuffer[3], 0x00);
+    }
+    TIOBuffer expected = state.IOBuffer;
+    expected[0] = 0xAA;
+    expected[1] = 0xFA;
+    expected[2] = 0xE1;
+    std::copy(c.reply.begin(), c.reply.end(), expected.begin());
+    view.calls.clear();
 
-    module.QueueAnswer(Bytes{0x1B, 0x0F, 0x7D});  // 1B 0F 7D 80 again: 454,000,000 Hz
+    module.QueueAnswer(c.reply);
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadOk);
-    EXPECT_EQ(view.channelIndex, 80);
 
-    module.QueueAnswer(Bytes{0x18, 0xAD});  // 18 AD E1 80: 414,048,640 Hz
-    ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadOk);
-    EXPECT_EQ(view.channelIndex, 0);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
+    EXPECT_EQ(view.channelIndex, 80) << "the selection is left as it was";
+    EXPECT_FALSE(view.selectorEnabled);
+    EXPECT_FALSE(view.writeEnabled);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint", "selector:0", "write:0",
+                                                    "status:Odczyt nieudany!", "repaint"}));
+    EXPECT_EQ(state.IOBuffer, expected);
 }
 
-TEST_F(ReadOperationTest, ShortReplyDecodesWithTheZeroAnEarlierWriteLeft)
-{
-    ReadOperation(port, view, state);  // the module's own 433 MHz, position 3 = 0x40
-    ASSERT_EQ(view.status, kStatusReadOk);
-    view.channelIndex = 80;
-    WriteOperation(port, view, state);
-    ASSERT_EQ(view.status, kStatusWriteOk);
-    ASSERT_EQ(state.IOBuffer[3], 0x00);
-
-    module.QueueAnswer(Bytes{0x1B, 0x0F, 0x7D});  // 1B 0F 7D 00: 453,999,872 Hz, channel index 79
-    ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadOk);
-    EXPECT_EQ(view.channelIndex, 79);
-
-    module.QueueAnswer(Bytes{0x1B, 0x0F});  // 1B 0F E1 00: above the band
-    ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadFailed);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ShortReply,
+    testing::Values(
+        // Judged with the old 0x80 these would be channels 81 and 1.
+        ShortReplyCase{"ThreeBytesAfterARead", false, Bytes{0x1B, 0x0F, 0x7D}},
+        ShortReplyCase{"TwoBytesAfterARead", false, Bytes{0x18, 0xAD}},
+        ShortReplyCase{"OneByteAfterARead", false, Bytes{0x19}},
+        // Judged with the write's 0x00: 453,999,872 Hz, channel 80.
+        ShortReplyCase{"ThreeBytesAfterAWrite", true, Bytes{0x1B, 0x0F, 0x7D}}),
+    [](const testing::TestParamInfo<ShortReplyCase>& info) { return info.param.name; });
 
 TEST_F(ReadOperationTest, FailedReadAfterASuccessfulOneKeepsTheSelectionButDisables)
 {
@@ -110,7 +129,7 @@ TEST_F(ReadOperationTest, FailedReadAfterASuccessfulOneKeepsTheSelectionButDisab
 
     module.QueueAnswer(std::nullopt);
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadFailed);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
     EXPECT_EQ(view.channelIndex, 4);
     EXPECT_FALSE(view.selectorEnabled);
     EXPECT_FALSE(view.writeEnabled);
@@ -139,7 +158,7 @@ TEST_F(ReadOperationTest, PortThatCannotBeOpenedChangesNothingAndTheFailureReach
 TEST_F(ReadOperationTest, SecondReadOnAnOpenPortSetsTheSpeedAgainWithoutReopening)
 {
     ReadOperation(port, view, state);
-    ASSERT_EQ(view.status, kStatusReadOk);
+    ASSERT_EQ(view.status, "Odczyt udany.");
 
     // Were the port reopened, the link being gone would make the open fail.
     std::filesystem::remove(folder.Path() / "ttySIM");
@@ -147,7 +166,7 @@ TEST_F(ReadOperationTest, SecondReadOnAnOpenPortSetsTheSpeedAgainWithoutReopenin
     view.rateIndex = 1;
     ReadOperation(port, view, state);
 
-    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.status, "Odczyt udany.");
     const auto heard = HeardFrames(2);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].lineSpeed, 2400u);
@@ -161,14 +180,14 @@ TEST_F(ReadOperationTest, LateRemainderOfAnEarlierReplyIsDrainedWhileIdle)
     reply.insert(reply.end(), {0x1B, 0x0F, 0x7D, 0x81});
     module.QueueAnswer(reply);
     ReadOperation(port, view, state);
-    ASSERT_EQ(view.status, kStatusReadOk);
+    ASSERT_EQ(view.status, "Odczyt udany.");
 
     ASSERT_TRUE(sync.WaitForPost(std::chrono::seconds(5)));
     Idle();
 
     module.QueueAnswer(FrequencyReply(414000000));
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.status, "Odczyt udany.");
     EXPECT_EQ(view.channelIndex, 0);
 }
 
@@ -176,10 +195,26 @@ TEST_F(ReadOperationTest, ReadAtARateTheModuleDoesNotUseFails)
 {
     view.rateIndex = 3;  // 9600, the module runs at 1200
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadFailed);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
     const auto heard = HeardFrames(1);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].lineSpeed, 9600u);
+}
+
+TEST_F(ReadOperationTest, ReplyAfterTheTimeOutFailsTheReadAndIsDrainedWhileIdle)
+{
+    module.SetLateDelay(std::chrono::milliseconds(1200));
+    module.SetFault(TSimulatedModule::Fault::LateReply);
+
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
+    EXPECT_FALSE(view.writeEnabled);
+
+    module.SetFault(TSimulatedModule::Fault::None);
+    sync.IdleFor(std::chrono::milliseconds(600));  // the late answer arrives and is thrown away
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, "Odczyt udany.");
+    EXPECT_EQ(view.channelIndex, 38);
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "operations/ReadOperation.h"
-#include "operations/StatusTexts.h"
 #include "operations/WriteOperation.h"
 #include "protocol/ChannelPlan.h"
 #include "serial/EComPort.h"
-#include "tests/operations/OperationFixture.h"
+#include "tests/support/OperationFixture.h"
 
 namespace {
 
@@ -35,29 +34,33 @@ TEST_P(WriteAcknowledgements, OnlyTheFirstTwoAreJudged)
     ReadFirst();
     for (const auto& answer : GetParam().answers)
         module.QueueAnswer(answer, /*applyWrites=*/true);
-    view.rateIndex = 0;
+    view.rateIndex = 1;  // 2400, the read ran at 1200
 
     WriteOperation(port, view, state);
 
     EXPECT_EQ(view.status, GetParam().status);
-    EXPECT_EQ(HeardFrames(4).size(), 4u) << "all three frames go out whatever the answers";
-    // The speed is switched whatever the outcome; the stored rate is unchanged here (1200).
-    EXPECT_EQ(port.BaudRate(), br1200);
+    const auto heard = HeardFrames(4);
+    ASSERT_EQ(heard.size(), 4u) << "all three frames go out whatever the answers";
+    for (std::size_t i = 1; i < heard.size(); ++i)
+        EXPECT_EQ(heard[i].lineSpeed, 1200u) << "frame " << i << " at the old speed";
+    // The speed is switched whatever the outcome.
+    EXPECT_EQ(port.BaudRate(), br2400);
+    EXPECT_EQ(module.LineSpeed(), 2400u);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"status:Proszę czekać...", "repaint", "repaint",
                                                     std::string("status:") + GetParam().status, "repaint"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, WriteAcknowledgements,
-    testing::Values(AckCase{"AllAcknowledged", {kOk, kOk, kOk}, kStatusWriteOk},
-                    AckCase{"Silent", {std::nullopt, std::nullopt, std::nullopt}, kStatusWriteFailed},
-                    AckCase{"ThirdSilent", {kOk, kOk, std::nullopt}, kStatusWriteOk},
-                    AckCase{"ThirdWrong", {kOk, kOk, kNo}, kStatusWriteOk},
-                    AckCase{"FirstWrong", {kNo, kOk, kOk}, kStatusWriteFailed},
-                    AckCase{"SecondWrong", {kOk, kNo, kOk}, kStatusWriteFailed},
-                    AckCase{"SecondSilent", {kOk, std::nullopt, kOk}, kStatusWriteFailed},
-                    AckCase{"FirstWithoutLineFeed", {Bytes{'O', 'K', '\r'}, kOk, kOk}, kStatusWriteFailed},
-                    AckCase{"FirstLowerCase", {Bytes{'o', 'k', '\r', '\n'}, kOk, kOk}, kStatusWriteFailed}),
+    testing::Values(AckCase{"AllAcknowledged", {kOk, kOk, kOk}, "Zapis udany."},
+                    AckCase{"Silent", {std::nullopt, std::nullopt, std::nullopt}, "Zapis nieudany!"},
+                    AckCase{"ThirdSilent", {kOk, kOk, std::nullopt}, "Zapis udany."},
+                    AckCase{"ThirdWrong", {kOk, kOk, kNo}, "Zapis udany."},
+                    AckCase{"FirstWrong", {kNo, kOk, kOk}, "Zapis nieudany!"},
+                    AckCase{"SecondWrong", {kOk, kNo, kOk}, "Zapis nieudany!"},
+                    AckCase{"SecondSilent", {kOk, std::nullopt, kOk}, "Zapis nieudany!"},
+                    AckCase{"FirstWithoutLineFeed", {Bytes{'O', 'K', '\r'}, kOk, kOk}, "Zapis nieudany!"},
+                    AckCase{"FirstLowerCase", {Bytes{'o', 'k', '\r', '\n'}, kOk, kOk}, "Zapis nieudany!"}),
     [](const testing::TestParamInfo<AckCase>& info) { return info.param.name; });
 
 TEST_F(WriteOperationTest, FramesTravelAtTheOldSpeedAndThePortThenMovesToTheNewRate)
@@ -69,7 +72,7 @@ TEST_F(WriteOperationTest, FramesTravelAtTheOldSpeedAndThePortThenMovesToTheNewR
 
     WriteOperation(port, view, state);
 
-    EXPECT_EQ(view.status, kStatusWriteOk);
+    EXPECT_EQ(view.status, "Zapis udany.");
     const auto heard = HeardFrames(3);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0].bytes, WriteFrame(0xD2, 416000000));
@@ -95,7 +98,7 @@ TEST_F(WriteOperationTest, SilentModuleStillGetsEveryFrameAndThePortStillMoves)
 
     WriteOperation(port, view, state);
 
-    EXPECT_EQ(view.status, kStatusWriteFailed);
+    EXPECT_EQ(view.status, "Zapis nieudany!");
     EXPECT_EQ(HeardFrames(3).size(), 3u);
     EXPECT_EQ(port.BaudRate(), br4800);
     EXPECT_EQ(module.LineSpeed(), 4800u);
@@ -149,7 +152,7 @@ TEST_F(WriteOperationTest, ExtraBytesAfterOneAcknowledgementAreTheFirstTheNextRe
     WriteOperation(port, view, state);
 
     // The second read got "NO\r\n" left over from the first answer; the third got the second's "OK".
-    EXPECT_EQ(view.status, kStatusWriteFailed);
+    EXPECT_EQ(view.status, "Zapis nieudany!");
     EXPECT_EQ(state.AckBuffer, (TAckBuffer{'O', 'K', '\r', '\n'}));
 }
 
@@ -168,7 +171,7 @@ TEST_F(WriteOperationTest, HangUpBetweenFramesStopsTheWriteAndTheFailureReachesT
 
     EXPECT_EQ(module.Heard().size(), 1u) << "later frames are not sent";
     EXPECT_EQ(port.BaudRate(), br1200) << "the speed is not switched";
-    EXPECT_EQ(view.status, kStatusWait);
+    EXPECT_EQ(view.status, "Proszę czekać...");
 }
 
 TEST_F(WriteOperationTest, WriteOnAClosedPortSendsNothing)
@@ -181,7 +184,7 @@ TEST_F(WriteOperationTest, WriteOnAClosedPortSendsNothing)
         EXPECT_STREQ(e.what(), "Port Not Open");
     }
     EXPECT_TRUE(module.Heard().empty());
-    EXPECT_EQ(view.status, kStatusWait);
+    EXPECT_EQ(view.status, "Proszę czekać...");
 }
 
 // A technician's session: read at 1200, write channel 5 with 9600, read again at 9600.
@@ -192,18 +195,65 @@ TEST_F(WriteOperationTest, WholeSessionMovesTheModuleAndTheToolTogether)
     view.channelIndex = 4;
     view.rateIndex = 3;
     WriteOperation(port, view, state);
-    ASSERT_EQ(view.status, kStatusWriteOk);
+    ASSERT_EQ(view.status, "Zapis udany.");
     Idle();
 
     view.channelIndex = -1;
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadOk);
+    EXPECT_EQ(view.status, "Odczyt udany.");
     EXPECT_EQ(view.channelIndex, 4);
     EXPECT_EQ(HeardFrames(5).back().lineSpeed, 9600u);
 
     view.rateIndex = 0;  // the module no longer listens at 1200
     ReadOperation(port, view, state);
-    EXPECT_EQ(view.status, kStatusReadFailed);
+    EXPECT_EQ(view.status, "Odczyt nieudany!");
+}
+
+TEST_F(WriteOperationTest, FailedWriteThenAGoodOneShowsSuccess)
+{
+    ReadFirst();
+    for (const Bytes& answer : {kNo, kOk, kOk, kOk, kOk, kOk})
+        module.QueueAnswer(answer, /*applyWrites=*/true);
+
+    WriteOperation(port, view, state);
+    ASSERT_EQ(view.status, "Zapis nieudany!");
+    Idle();
+    WriteOperation(port, view, state);
+
+    EXPECT_EQ(view.status, "Zapis udany.") << "the failure of the first write was not cleared";
+    EXPECT_FALSE(state.Failure);
+}
+
+// What each frame puts on the line, as the module heard it: 3 bytes for the read frame, 7 for
+// each write frame, and not one byte besides.
+TEST_F(WriteOperationTest, EachFramePutsItsOwnLengthOnTheLineAndNothingElse)
+{
+    ReadOperation(port, view, state);
+    ASSERT_EQ(view.status, "Odczyt udany.");
+    Idle();
+    WriteOperation(port, view, state);
+    ASSERT_EQ(view.status, "Zapis udany.");
+
+    const auto heard = HeardFrames(4);
+    ASSERT_EQ(heard.size(), 4u);
+    const std::size_t lengths[] = {3, 7, 7, 7};
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        EXPECT_EQ(heard[i].bytes.size(), lengths[i]) << "frame " << i;
+    EXPECT_EQ(module.StrayBytes(), 0u);
+}
+
+// Every answer comes 1100 ms after its frame, after the read that waited for it has ended: the
+// first exchange gets nothing, and the second reads the first's acknowledgement. A match there
+// does not make up for the first.
+TEST_F(WriteOperationTest, AcknowledgementsAfterTheTimeOutFailTheWrite)
+{
+    ReadFirst();
+    module.SetLateDelay(std::chrono::milliseconds(1100));
+    module.SetFault(TSimulatedModule::Fault::LateReply);
+
+    WriteOperation(port, view, state);
+
+    EXPECT_EQ(view.status, "Zapis nieudany!");
 }
 
 }  // namespace

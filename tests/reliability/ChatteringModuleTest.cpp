@@ -10,7 +10,7 @@
 #include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
 #include "protocol/Frames.h"
-#include "tests/operations/OperationFixture.h"
+#include "tests/support/OperationFixture.h"
 
 namespace {
 

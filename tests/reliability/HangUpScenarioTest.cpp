@@ -1,7 +1,7 @@
 // The module's end of the line hangs up (an adapter pulled out) while the window is idle,
-// during a read, and between the frames of a write. Each time the failure is reported, the
-// port lets go of the device, nothing keeps running, and the tool works again once the
-// module is back.
+// during a read, and between the frames of a write. Each time the port lets go of the device
+// (the operation cut short reports its failure; a hang-up while idle reports nothing), nothing
+// keeps running, and the tool works again once the module is back.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "operations/StatusTexts.h"
 #include "operations/WriteOperation.h"
 #include "serial/EComPort.h"
-#include "tests/operations/OperationFixture.h"
+#include "tests/support/OperationFixture.h"
 #include "tests/serial/ComErrorOf.h"
 #include "tests/support/ProcessResources.h"
 
@@ -122,7 +122,8 @@ TEST_P(HangUp, IsReportedLeavesNothingRunningAndTheToolWorksOnceTheModuleIsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, HangUp,
-    testing::Values(HangUpCase{"WhileIdle", Moment::WhileIdle, std::nullopt, kWriteFailed},
+    // Lost while idle, the line is let go of at once: the next read tries to open it again.
+    testing::Values(HangUpCase{"WhileIdle", Moment::WhileIdle, std::nullopt, kDeviceMissing},
         HangUpCase{"DuringARead", Moment::DuringARead, kReadFailed, kDeviceMissing},
         HangUpCase{"BetweenTheFramesOfAWrite", Moment::BetweenTheFramesOfAWrite, kWriteFailed, kDeviceMissing}),
     [](const auto& info) { return std::string(info.param.name); });

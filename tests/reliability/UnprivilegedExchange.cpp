@@ -20,7 +20,7 @@
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
-#include "tests/operations/RecordingView.h"
+#include "tests/support/RecordingView.h"
 #include "tests/support/ManualSyncTarget.h"
 
 namespace {

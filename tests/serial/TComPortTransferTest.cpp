@@ -28,13 +28,31 @@ Bytes Sequence(std::size_t count)
     return bytes;
 }
 
+// Loose bounds for a shared machine: a read that ends by time-out does so at 1000 ms, not
+// before and well before 2000 ms; one that gets its bytes ends well before the time-out.
+struct Within {
+    std::chrono::milliseconds notBefore;
+    std::chrono::milliseconds before;
+};
+constexpr Within kByTimeOut{1000ms, 1800ms};
+constexpr Within kWellBeforeTimeOut{0ms, 800ms};
+
 struct ReadCase {
     const char* name;
     std::size_t sent;
     std::chrono::milliseconds delay;
     int count;
     int received;
+    Within elapsed;
 };
+
+template <typename Action>
+std::chrono::milliseconds TimeOf(Action&& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
 
 class ReadRule : public PortOnPty, public testing::WithParamInterface<ReadCase> {};
 
@@ -48,18 +66,22 @@ TEST_P(ReadRule, ReturnsWhatArrivedAndLeavesTheRestOfTheBuffer)
     std::array<std::uint8_t, 24> buffer;
     buffer.fill(kUntouched);
 
-    const int received = port.Read(buffer.data(), c.count);
+    int received = -1;
+    const auto elapsed = TimeOf([&] { received = port.Read(buffer.data(), c.count); });
 
     EXPECT_EQ(received, c.received);
+    EXPECT_GE(elapsed, c.elapsed.notBefore);
+    EXPECT_LT(elapsed, c.elapsed.before);
     const Bytes expected = Sequence(static_cast<std::size_t>(c.received));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
     EXPECT_TRUE(std::all_of(buffer.begin() + c.received, buffer.end(), [](auto b) { return b == kUntouched; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadRule,
-    testing::Values(ReadCase{"SilentLine", 0, 0ms, 16, 0}, ReadCase{"FourBytesLate", 4, 200ms, 4, 4},
-        ReadCase{"ShortReply", 5, 0ms, 16, 5}, ReadCase{"WholeReply", 16, 50ms, 16, 16},
-        ReadCase{"NothingAsked", 4, 0ms, 0, 0}),
+    testing::Values(ReadCase{"SilentLine", 0, 0ms, 16, 0, kByTimeOut},
+        ReadCase{"FourBytesLate", 4, 200ms, 4, 4, {200ms, kWellBeforeTimeOut.before}},
+        ReadCase{"ShortReply", 5, 0ms, 16, 5, kByTimeOut}, ReadCase{"WholeReply", 16, 50ms, 16, 16, kWellBeforeTimeOut},
+        ReadCase{"NothingAsked", 4, 0ms, 0, 0, kWellBeforeTimeOut}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortOnPty, ExtraBytesAfterAReadAreDrainedOnceTheHandOffIsServed)
@@ -167,7 +189,11 @@ TEST_F(InterruptedTransfer, ReadTimesOutAndCollectsLateBytesAsUsual)
 {
     port.Open();
     std::uint8_t buffer[16];
-    EXPECT_EQ(port.Read(buffer, 16), 0);
+    int received = -1;
+    const auto silent = TimeOf([&] { received = port.Read(buffer, 16); });
+    EXPECT_EQ(received, 0);
+    EXPECT_GE(silent, kByTimeOut.notBefore);
+    EXPECT_LT(silent, kByTimeOut.before) << "the signals stretched the time-out";
 
     pty.SendAfter(300ms, Sequence(4));
     EXPECT_EQ(port.Read(buffer, 4), 4);

@@ -14,27 +14,19 @@
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
-#include "tests/operations/RecordingView.h"
+#include "tests/support/RecordingView.h"
 #include "tests/reliability/soak/FaultPlan.h"
 #include "tests/support/ManualSyncTarget.h"
+#include "tests/support/ModuleAnswers.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
-using Bytes = TSimulatedModule::Bytes;
 
 constexpr std::uint32_t kOutOfBand = 500000000;
 constexpr std::size_t kWrongExamplesKept = 10;
-
-Bytes FrequencyReply(std::uint32_t hz)
-{
-    Bytes reply(16, 0);
-    for (int i = 0; i < 4; ++i)
-        reply[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hz >> (24 - 8 * i));
-    return reply;
-}
 
 int RateIndexOf(std::uint32_t serialRate)
 {
@@ -52,6 +44,7 @@ struct TExpectation {
     bool failure = false;               // an EComPort instead
     bool readChannel = false;           // the read shows the module's channel
     bool moduleTakesTheWrite = false;   // the module ends up on the written channel and rate
+    bool portLetGo = false;             // the port had let go of a line lost while idle
 };
 
 }  // namespace
@@ -76,16 +69,11 @@ struct TSoak::Impl {
     void AfterOperation(TSoakFault fault, TOperation operation, bool failed, TSoakReport& report);
     void IdleUntilQuiet();
     void Judge(TOperation operation, TSoakFault fault, const TExpectation& expected, const std::string& outcome, bool failed,
-               bool openOnALostLine, TSoakReport& report);
+               bool openOnALostLine, bool openAtTheClick, TSoakReport& report);
 
     TFaultPlan plan;
     TTemporaryFolder folder;
-    TSimulatedModule module{TSimulatedModule::Config{.frequency = 433000000,
-                                                     .pairedRate = 9600,
-                                                     .serialRate = 1200,
-                                                     .emulateWireTime = false,
-                                                     .requireMatchingSpeed = true,
-                                                     .linkPath = (folder.Path() / "ttyUSB-MT307c").string()}};
+    TSimulatedModule module{ModuleAt1200((folder.Path() / "ttyUSB-MT307c").string())};
     TManualSyncTarget sync;
     TComPort port;
     TRecordingView view;
@@ -136,6 +124,7 @@ void TSoak::Impl::RunOne(TSoakReport& report)
     const TSoakFault fault = Arrange(plan.Next(), operation, expected);
     if (fault != TSoakFault::None)
         ++report.faults[FaultName(fault)];
+    const bool openAtTheClick = port.Connected();
 
     std::string outcome;
     bool failed = false;
@@ -157,7 +146,7 @@ void TSoak::Impl::RunOne(TSoakReport& report)
     const bool openOnALostLine = port.Connected() && !module.IsOpen();
 
     AfterOperation(fault, operation, failed, report);
-    Judge(operation, fault, expected, outcome, failed, openOnALostLine, report);
+    Judge(operation, fault, expected, outcome, failed, openOnALostLine, openAtTheClick, report);
     previousFault = fault;
     module.ClearHeard();
     view.calls.clear();
@@ -197,11 +186,12 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         expected.status = refusal;
         break;
     case TSoakFault::ShortReply: {
-        const int length = read ? plan.Between(4, 15) : plan.Between(0, 3);
+        const int length = read ? plan.Between(0, 15) : plan.Between(0, 3);
         module.SetShortLength(length);
         module.SetFault(Fault::ShortReply);
-        // Four bytes carry the whole frequency; an acknowledgement short of four never matches.
-        expected.status = read ? success : refusal;
+        // A read needs the frequency's four bytes and no more; an acknowledgement short of four
+        // never matches.
+        expected.status = read && length >= 4 ? success : refusal;
         break;
     }
     case TSoakFault::LateReply:
@@ -214,7 +204,7 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         module.SetLateDelay(lateDelay);
         module.SetFault(Fault::LateReply);
         if (read)
-            expected.status = refusal;  // the first four bytes are still the frame's
+            expected.status = refusal;  // nothing arrived within the time-out
         break;
     case TSoakFault::WrongReply:
         if (read)
@@ -239,7 +229,11 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         expected.failure = true;
         break;
     case TSoakFault::HangUpWhileIdle:
+        // The window is idle when the line goes: the port lets go of it before the click.
         module.HangUp();
+        if (port.Connected() && sync.WaitForPost(2s))
+            IdleUntilQuiet();
+        expected.portLetGo = true;
         expected.failure = true;
         break;
     case TSoakFault::kCount:
@@ -283,7 +277,7 @@ void TSoak::Impl::IdleUntilQuiet()
 }
 
 void TSoak::Impl::Judge(TOperation operation, TSoakFault fault, const TExpectation& expected, const std::string& outcome, bool failed,
-                        bool openOnALostLine, TSoakReport& report)
+                        bool openOnALostLine, bool openAtTheClick, TSoakReport& report)
 {
     std::string wrong;
     if (expected.failure && !failed)
@@ -292,6 +286,8 @@ void TSoak::Impl::Judge(TOperation operation, TSoakFault fault, const TExpectati
         wrong = "unexpected failure";
     else if (failed && openOnALostLine)
         wrong = "port still open on the lost line";
+    else if (expected.portLetGo && openAtTheClick)
+        wrong = "port still held the line lost while idle when the operation began";
     else if (!failed && expected.status && outcome != *expected.status)
         wrong = "expected \"" + *expected.status + "\"";
     else if (!failed && expected.readChannel && view.channelIndex != ChannelIndexFromFrequency(module.Frequency()))

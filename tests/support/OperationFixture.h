@@ -10,36 +10,17 @@
 #include "operations/ReadOperation.h"
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
-#include "tests/operations/RecordingView.h"
 #include "tests/support/ManualSyncTarget.h"
+#include "tests/support/ModuleAnswers.h"
+#include "tests/support/RecordingView.h"
 #include "tests/support/TemporaryFolder.h"
-
-using Bytes = TSimulatedModule::Bytes;
-
-inline Bytes FrequencyReply(std::uint32_t hz)
-{
-    Bytes reply(16, 0);
-    reply[0] = static_cast<std::uint8_t>(hz >> 24);
-    reply[1] = static_cast<std::uint8_t>(hz >> 16);
-    reply[2] = static_cast<std::uint8_t>(hz >> 8);
-    reply[3] = static_cast<std::uint8_t>(hz);
-    return reply;
-}
-
-inline const Bytes kOk = {'O', 'K', '\r', '\n'};
-inline const Bytes kNo = {'N', 'O', '\r', '\n'};
 
 // The window's port object on a simulated module at 1200 bit/s, reached through a link in a
 // folder of its own, with the module state fresh as at program start.
 class OperationTest : public testing::Test {
 protected:
     TTemporaryFolder folder;
-    TSimulatedModule module{TSimulatedModule::Config{.frequency = 433000000,
-                                                     .pairedRate = 9600,
-                                                     .serialRate = 1200,
-                                                     .emulateWireTime = false,
-                                                     .requireMatchingSpeed = true,
-                                                     .linkPath = (folder.Path() / "ttySIM").string()}};
+    TSimulatedModule module{ModuleAt1200((folder.Path() / "ttySIM").string())};
     TManualSyncTarget sync;
     TComPort port;
     TRecordingView view;
