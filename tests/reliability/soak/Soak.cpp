@@ -255,6 +255,12 @@ void TSoak::Impl::AfterOperation(TSoakFault fault, TOperation operation, bool fa
         // The late answers are still on their way; they arrive, and are drained, in idle time.
         sync.IdleFor(lateDelay * (operation == TOperation::Read ? 1 : 3) + 200ms);
     }
+    if (fault == TSoakFault::ExtraBytes) {
+        // The module has sent its extra bytes, but on a loaded machine the pseudo-terminal may
+        // pass them on later than one quiet spell of IdleUntilQuiet: give them time to arrive
+        // and be drained, as they would be long before a user's next click.
+        sync.IdleFor(50ms);
+    }
     if (fault == TSoakFault::GarbageWhileIdle) {
         module.SetGarbage(plan.Between(1, 64), 1ms);
         module.SetFault(Fault::GarbageWhileIdle);
