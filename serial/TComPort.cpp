@@ -94,7 +94,7 @@ std::string DevicePathForPort(const std::string& port)
     return "/dev/" + port;
 }
 
-TComPort::TComPort() = default;
+TComPort::TComPort() : hardwareQuery_(QueryPortHardware) {}
 
 template <typename Transfer>
 auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())

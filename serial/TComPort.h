@@ -61,11 +61,14 @@ public:
     // For tests and diagnostics: whether the event thread is alive.
     bool EventThreadRunning() const;
 
-    // For tests: how Open asks the driver what is behind the port (a pseudo-terminal cannot
-    // play an empty UART). Set it before Open.
+    // For tests, POSIX only: how Open asks the driver what is behind the port (a
+    // pseudo-terminal cannot play an empty UART). Set it before Open.
     void SetPortHardwareQuery(TPortHardwareQuery query) { hardwareQuery_ = std::move(query); }
 
 private:
+    // The members below are shared by both platforms' implementations (serial/TComPort.cpp on
+    // POSIX, serial/windows/TComPort.cpp on Windows); each platform defines its own
+    // TExclusiveDevice. Fd and ApplyLineSettings belong to POSIX only.
     int Fd() const;
     void ApplyLineSettings(int fd) const;
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
@@ -86,11 +89,11 @@ private:
     TComSettings settings_;
     std::unique_ptr<TExclusiveDevice> device_;  // set exactly while the port is open
     TComSyncTarget* syncTarget_ = nullptr;
-    TPortHardwareQuery hardwareQuery_ = QueryPortHardware;
+    TPortHardwareQuery hardwareQuery_;  // POSIX: QueryPortHardware unless a test sets it
     std::unique_ptr<TComThread> thread_;
     bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
 };
 
-// The device path of a port name: "/..." as it stands, COMn is /dev/ttyS<n-1> (any letter
-// case, n >= 1), anything else is a device under /dev.
+// The device path of a port name. POSIX: "/..." as it stands, COMn is /dev/ttyS<n-1> (any
+// letter case, n >= 1), anything else is a device under /dev. Windows: "\\.\" + the name.
 std::string DevicePathForPort(const std::string& port);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <windows.h>
+
+// The Windows functions the port object calls on its device, behind one small interface, so
+// that tests can play what Wine cannot show (a busy port, TRUE with 0 bytes at a time-out, the
+// errors of a vanished device). Each call returns what the Windows function returns; after a
+// failure, LastError() gives its error code. Events, threads and waits are not behind it.
+class TCommApi {
+public:
+    virtual ~TCommApi() = default;
+    // CreateFileW for a port: reading and writing, no sharing, existing devices only,
+    // overlapped. INVALID_HANDLE_VALUE on failure.
+    virtual HANDLE OpenPort(const wchar_t* device) = 0;
+    virtual BOOL CloseHandle(HANDLE handle) = 0;
+    virtual BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) = 0;
+    virtual BOOL GetCommState(HANDLE handle, DCB* dcb) = 0;
+    virtual BOOL SetCommState(HANDLE handle, DCB* dcb) = 0;
+    virtual BOOL SetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts) = 0;
+    virtual BOOL SetCommMask(HANDLE handle, DWORD mask) = 0;
+    virtual BOOL WaitCommEvent(HANDLE handle, DWORD* mask, OVERLAPPED* overlapped) = 0;
+    virtual BOOL WriteFile(HANDLE handle, const void* data, DWORD count, DWORD* written, OVERLAPPED* overlapped) = 0;
+    virtual BOOL ReadFile(HANDLE handle, void* data, DWORD count, DWORD* read, OVERLAPPED* overlapped) = 0;
+    virtual BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) = 0;
+    virtual BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* status) = 0;
+    virtual BOOL GetCommModemStatus(HANDLE handle, DWORD* status) = 0;
+    virtual BOOL PurgeComm(HANDLE handle, DWORD flags) = 0;
+    virtual DWORD LastError() = 0;
+};
+
+// The one the port objects use: the system's, unless a test put another in its place.
+TCommApi& CommApi();
+
+// For tests: ports opened while it lives use `api`. Not thread-safe; one at a time.
+class TCommApiOverride {
+public:
+    explicit TCommApiOverride(TCommApi& api);
+    ~TCommApiOverride();
+    TCommApiOverride(const TCommApiOverride&) = delete;
+    TCommApiOverride& operator=(const TCommApiOverride&) = delete;
+
+private:
+    TCommApi* previous_;
+};

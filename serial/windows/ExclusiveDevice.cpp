@@ -1,0 +1,23 @@
+#include "serial/windows/ExclusiveDevice.h"
+
+#include "serial/EComPort.h"
+#include "serial/windows/CommApi.h"
+
+TExclusiveDevice::TExclusiveDevice(TCommApi& api, const std::wstring& device)
+    : api_(api), handle_(api.OpenPort(device.c_str()))
+{
+    if (handle_ == INVALID_HANDLE_VALUE)
+        throw EComPort(CE_OpenFailed, static_cast<int>(api_.LastError()));
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!api_.GetCommState(handle_, &dcb)) {
+        const DWORD error = api_.LastError();
+        api_.CloseHandle(handle_);
+        throw EComPort(CE_OpenFailed, static_cast<int>(error));
+    }
+}
+
+TExclusiveDevice::~TExclusiveDevice()
+{
+    api_.CloseHandle(handle_);
+}

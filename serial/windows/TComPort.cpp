@@ -1,0 +1,273 @@
+#include "serial/TComPort.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "serial/EComPort.h"
+#include "serial/windows/CommApi.h"
+#include "serial/windows/CommSettings.h"
+#include "serial/windows/ExclusiveDevice.h"
+#include "serial/windows/TComThread.h"
+
+namespace {
+
+[[noreturn]] void Raise(TComErrorNumber number, DWORD error)
+{
+    throw EComPort(number, static_cast<int>(error));
+}
+
+std::wstring Widen(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// Owns the completion signal of one transfer record.
+class TTransferRecord {
+public:
+    explicit TTransferRecord(TComErrorNumber failure)
+    {
+        overlapped_.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (overlapped_.hEvent == nullptr)
+            Raise(failure, ::GetLastError());
+    }
+    ~TTransferRecord() { ::CloseHandle(overlapped_.hEvent); }
+    TTransferRecord(const TTransferRecord&) = delete;
+    TTransferRecord& operator=(const TTransferRecord&) = delete;
+    OVERLAPPED* Get() { return &overlapped_; }
+
+private:
+    OVERLAPPED overlapped_{};
+};
+
+// Every transfer goes the same way: start it overlapped, wait with no limit of our own (the
+// port's time-outs end it), and take its result. `start` is the ReadFile or WriteFile call.
+template <typename Start>
+DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, Start&& start)
+{
+    TTransferRecord record(failure);
+    DWORD transferred = 0;
+    if (!start(record.Get())) {
+        const DWORD error = api.LastError();
+        if (error != ERROR_IO_PENDING)
+            Raise(failure, error);
+    }
+    if (!api.GetOverlappedResult(device, record.Get(), &transferred, TRUE)) {
+        const DWORD error = api.LastError();
+        // Wine ends a read at its total time-out with ERROR_TIMEOUT (and no bytes) where
+        // Windows reports success with what arrived: both are a time-out, not a failure.
+        if (error != ERROR_TIMEOUT)
+            Raise(failure, error);
+    }
+    return transferred;
+}
+
+DWORD BytesWaiting(TCommApi& api, HANDLE device)
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!api.ClearCommError(device, &errors, &status))
+        Raise(CE_ClearComFailed, api.LastError());
+    return status.cbInQue;
+}
+
+void ReadModemStatus(TCommApi& api, HANDLE device)
+{
+    DWORD status = 0;
+    if (!api.GetCommModemStatus(device, &status))
+        Raise(CE_ModemStatFailed, api.LastError());
+}
+
+}  // namespace
+
+std::string DevicePathForPort(const std::string& port)
+{
+    return "\\\\.\\" + port;
+}
+
+TComPort::TComPort() = default;
+
+TComPort::~TComPort()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A purge the device refused; it is released below all the same.
+    }
+    ReleaseDevice();
+}
+
+template <typename Transfer>
+auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
+{
+    try {
+        return transfer();
+    } catch (const EComPort& failure) {
+        if (Connected() && failure.SystemCode() > 0 && CommDeviceIsGone(static_cast<DWORD>(failure.SystemCode())))
+            LetGoOfLostDevice();
+        throw;
+    }
+}
+
+void TComPort::SetPort(const std::string& port)
+{
+    if (port == port_)
+        return;
+    port_ = port;
+    if (Connected()) {
+        Close();
+        Open();
+    }
+}
+
+void TComPort::SetBaudRate(TBaudRate rate)
+{
+    if (rate == baudRate_)
+        return;
+    if (rate < brCustom || rate >= kBaudRateCount)
+        Raise(CE_SetStateFailed, ERROR_INVALID_PARAMETER);
+    baudRate_ = rate;
+    if (!Connected())
+        return;
+    RunTransfer([this] {
+        DCB dcb = BuildDcb(settings_, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
+        if (!device_->Api().SetCommState(device_->Handle(), &dcb))
+            Raise(CE_SetStateFailed, device_->Api().LastError());
+    });
+}
+
+void TComPort::Open()
+{
+    if (Connected())
+        return;
+
+    TCommApi& api = CommApi();
+    auto device = std::make_unique<TExclusiveDevice>(api, Widen(DevicePathForPort(port_)));
+    const HANDLE handle = device->Handle();
+
+    if (!api.SetupComm(handle, static_cast<DWORD>(settings_.Buffer.InputSize),
+                       static_cast<DWORD>(settings_.Buffer.OutputSize)))
+        Raise(CE_SetupComFailed, api.LastError());
+    DCB dcb = BuildDcb(settings_, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
+    if (!api.SetCommState(handle, &dcb))
+        Raise(CE_SetStateFailed, api.LastError());
+    COMMTIMEOUTS timeouts = BuildCommTimeouts(settings_.Timeouts);
+    if (!api.SetCommTimeouts(handle, &timeouts))
+        Raise(CE_SetTimeoutsFailed, api.LastError());
+
+    auto thread = std::make_unique<TComThread>(api, handle, settings_.Events, *this, syncTarget_);
+    device_ = std::move(device);
+    thread_ = std::move(thread);
+
+    // Once each for CTS, DSR and carrier detect; only listeners would care, and there are none.
+    // A failure leaves the port open with its thread running.
+    for (int line = 0; line < 3; ++line)
+        ReadModemStatus(api, handle);
+}
+
+void TComPort::Close()
+{
+    if (!Connected())
+        return;
+    TCommApi& api = device_->Api();
+    if (!api.PurgeComm(device_->Handle(), PURGE_TXABORT | PURGE_RXABORT)) {
+        const DWORD error = api.LastError();
+        if (!CommDeviceIsGone(error))
+            Raise(CE_PurgeFailed, error);
+    }
+    ReleaseDevice();
+}
+
+void TComPort::LetGoOfLostDevice() noexcept
+{
+    ReleaseDevice();
+}
+
+void TComPort::ReleaseDevice() noexcept
+{
+    // Stopping the thread may serve a last hand-off whose drain finds the device gone and
+    // asks for the release again: that request is this one, already under way.
+    if (releasing_)
+        return;
+    releasing_ = true;
+    if (thread_) {
+        thread_->Stop();
+        thread_.reset();
+    }
+    device_.reset();
+    releasing_ = false;
+}
+
+int TComPort::Write(const void* buffer, int count)
+{
+    if (!Connected())
+        throw EComPort(CE_PortNotOpen, -1);
+    return RunTransfer([&] { return WriteToDevice(buffer, count); });
+}
+
+int TComPort::WriteToDevice(const void* buffer, int count)
+{
+    TCommApi& api = device_->Api();
+    const HANDLE handle = device_->Handle();
+    const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
+    return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
+        return api.WriteFile(handle, buffer, size, nullptr, overlapped);
+    }));
+}
+
+int TComPort::Read(void* buffer, int count)
+{
+    if (!Connected())
+        throw EComPort(CE_PortNotOpen, -1);
+    return RunTransfer([&] { return ReadFromDevice(buffer, count); });
+}
+
+int TComPort::ReadFromDevice(void* buffer, int count)
+{
+    TCommApi& api = device_->Api();
+    const HANDLE handle = device_->Handle();
+    const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
+    const DWORD received = RunOverlapped(api, handle, CE_ReadFailed, [&](OVERLAPPED* overlapped) {
+        return api.ReadFile(handle, buffer, size, nullptr, overlapped);
+    });
+    // The line status after the transfer; the query also clears the device's line errors.
+    BytesWaiting(api, handle);
+    return static_cast<int>(received);
+}
+
+void TComPort::HandleEvents(TComEvents events)
+{
+    if (!Connected())
+        return;
+    if ((events & evHangUp) != 0) {
+        LetGoOfLostDevice();
+        return;
+    }
+    RunTransfer([&] {
+        TCommApi& api = device_->Api();
+        const HANDLE handle = device_->Handle();
+        if ((events & evError) != 0)
+            BytesWaiting(api, handle);
+        if ((events & evRxChar) != 0) {
+            const DWORD waiting = BytesWaiting(api, handle);
+            if (waiting > 0) {
+                std::vector<std::uint8_t> discarded(waiting);
+                ReadFromDevice(discarded.data(), static_cast<int>(waiting));
+            }
+        }
+        if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
+            ReadModemStatus(device_->Api(), device_->Handle());
+    });
+}
+
+bool TComPort::EventThreadRunning() const
+{
+    return thread_ && thread_->Running();
+}

@@ -1,0 +1,237 @@
+#include "tests/windows/FakeCommApi.h"
+
+namespace {
+
+thread_local DWORD lastError = 0;
+HANDLE const kFakeHandle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x3070));
+
+std::string Narrow(const wchar_t* text)
+{
+    std::string narrow;
+    for (; *text != 0; ++text)
+        narrow += static_cast<char>(*text);
+    return narrow;
+}
+
+}  // namespace
+
+void TFakeCommApi::Input(const std::vector<std::uint8_t>& bytes)
+{
+    const std::lock_guard lock(mutex_);
+    input_.insert(input_.end(), bytes.begin(), bytes.end());
+}
+
+void TFakeCommApi::Arrive(DWORD events)
+{
+    const std::lock_guard lock(mutex_);
+    if (pendingWait_ == nullptr) {
+        // Windows keeps the events and reports them at the next wait.
+        keptEvents_ |= events;
+        return;
+    }
+    *pendingMask_ = events & mask_;
+    results_[pendingWait_] = TResult{};
+    ::SetEvent(pendingWait_->hEvent);
+    pendingWait_ = nullptr;
+}
+
+std::vector<std::string> TFakeCommApi::Calls()
+{
+    const std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+DCB TFakeCommApi::LastDcb()
+{
+    const std::lock_guard lock(mutex_);
+    return dcb_;
+}
+
+COMMTIMEOUTS TFakeCommApi::LastTimeouts()
+{
+    const std::lock_guard lock(mutex_);
+    return timeouts_;
+}
+
+std::size_t TFakeCommApi::InputLeft()
+{
+    const std::lock_guard lock(mutex_);
+    return input_.size();
+}
+
+bool TFakeCommApi::Fails(const std::string& call)
+{
+    calls_.push_back(call);
+    const auto failure = failures.find(call.substr(0, call.find('(')));
+    if (failure == failures.end())
+        return false;
+    lastError = failure->second;
+    return true;
+}
+
+BOOL TFakeCommApi::Complete(OVERLAPPED* overlapped, TResult result)
+{
+    // Windows answers an overlapped transfer that ends at once like one that ended later.
+    results_[overlapped] = result;
+    ::SetEvent(overlapped->hEvent);
+    lastError = ERROR_IO_PENDING;
+    return FALSE;
+}
+
+HANDLE TFakeCommApi::OpenPort(const wchar_t* device)
+{
+    const std::lock_guard lock(mutex_);
+    return Fails("OpenPort(" + Narrow(device) + ")") ? INVALID_HANDLE_VALUE : kFakeHandle;
+}
+
+BOOL TFakeCommApi::CloseHandle(HANDLE)
+{
+    const std::lock_guard lock(mutex_);
+    return !Fails("CloseHandle");
+}
+
+BOOL TFakeCommApi::SetupComm(HANDLE, DWORD in, DWORD out)
+{
+    const std::lock_guard lock(mutex_);
+    return !Fails("SetupComm(" + std::to_string(in) + "," + std::to_string(out) + ")");
+}
+
+BOOL TFakeCommApi::GetCommState(HANDLE, DCB* dcb)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("GetCommState"))
+        return FALSE;
+    *dcb = dcb_;
+    return TRUE;
+}
+
+BOOL TFakeCommApi::SetCommState(HANDLE, DCB* dcb)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("SetCommState(" + std::to_string(dcb->BaudRate) + ")"))
+        return FALSE;
+    dcb_ = *dcb;
+    return TRUE;
+}
+
+BOOL TFakeCommApi::SetCommTimeouts(HANDLE, COMMTIMEOUTS* timeouts)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("SetCommTimeouts"))
+        return FALSE;
+    timeouts_ = *timeouts;
+    return TRUE;
+}
+
+BOOL TFakeCommApi::SetCommMask(HANDLE, DWORD mask)
+{
+    const std::lock_guard lock(mutex_);
+    char text[32];
+    std::snprintf(text, sizeof text, "SetCommMask(0x%04lX)", static_cast<unsigned long>(mask));
+    if (Fails(text))
+        return FALSE;
+    mask_ = mask;
+    if (pendingWait_ != nullptr) {
+        // Windows ends a pending wait with success and an empty mask when the mask changes.
+        *pendingMask_ = 0;
+        results_[pendingWait_] = TResult{};
+        ::SetEvent(pendingWait_->hEvent);
+        pendingWait_ = nullptr;
+    }
+    return TRUE;
+}
+
+BOOL TFakeCommApi::WaitCommEvent(HANDLE, DWORD* mask, OVERLAPPED* overlapped)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("WaitCommEvent"))
+        return FALSE;
+    if ((keptEvents_ & mask_) != 0) {
+        *mask = keptEvents_ & mask_;
+        keptEvents_ = 0;
+        return Complete(overlapped, TResult{});
+    }
+    pendingWait_ = overlapped;
+    pendingMask_ = mask;
+    lastError = ERROR_IO_PENDING;
+    return FALSE;
+}
+
+BOOL TFakeCommApi::WriteFile(HANDLE, const void*, DWORD count, DWORD*, OVERLAPPED* overlapped)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("WriteFile(" + std::to_string(count) + ")"))
+        return FALSE;
+    return Complete(overlapped, TResult{TRUE, 0, count});
+}
+
+BOOL TFakeCommApi::ReadFile(HANDLE, void* data, DWORD count, DWORD*, OVERLAPPED* overlapped)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("ReadFile(" + std::to_string(count) + ")"))
+        return FALSE;
+    DWORD n = 0;
+    for (; n < count && !input_.empty(); ++n) {
+        static_cast<std::uint8_t*>(data)[n] = input_.front();
+        input_.pop_front();
+    }
+    if (n < count && timeoutAsWine)
+        return Complete(overlapped, TResult{FALSE, ERROR_TIMEOUT, 0});
+    return Complete(overlapped, TResult{TRUE, 0, n});
+}
+
+BOOL TFakeCommApi::GetOverlappedResult(HANDLE, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
+{
+    if (wait)
+        ::WaitForSingleObject(overlapped->hEvent, INFINITE);
+    const std::lock_guard lock(mutex_);
+    if (Fails("GetOverlappedResult"))
+        return FALSE;
+    const auto result = results_.find(overlapped);
+    if (result == results_.end()) {
+        lastError = ERROR_IO_INCOMPLETE;
+        return FALSE;
+    }
+    const TResult done = result->second;
+    results_.erase(result);
+    *transferred = done.transferred;
+    lastError = done.error;
+    return done.ok;
+}
+
+BOOL TFakeCommApi::ClearCommError(HANDLE, DWORD* errors, COMSTAT* status)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("ClearCommError"))
+        return FALSE;
+    *errors = 0;
+    *status = COMSTAT{};
+    status->cbInQue = static_cast<DWORD>(input_.size());
+    return TRUE;
+}
+
+BOOL TFakeCommApi::GetCommModemStatus(HANDLE, DWORD* status)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("GetCommModemStatus"))
+        return FALSE;
+    *status = MS_CTS_ON | MS_DSR_ON;
+    return TRUE;
+}
+
+BOOL TFakeCommApi::PurgeComm(HANDLE, DWORD flags)
+{
+    const std::lock_guard lock(mutex_);
+    char text[32];
+    std::snprintf(text, sizeof text, "PurgeComm(0x%lX)", static_cast<unsigned long>(flags));
+    if (Fails(text))
+        return FALSE;
+    if ((flags & PURGE_RXCLEAR) != 0)
+        input_.clear();
+    return TRUE;
+}
+
+DWORD TFakeCommApi::LastError()
+{
+    return lastError;
+}

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "serial/EComPort.h"
+#include "serial/TComPort.h"
+#include "serial/TComSyncTarget.h"
+#include "tests/windows/FakeCommApi.h"
+
+// The Windows port object over a fake of the comm functions: the error table, and the
+// documented Windows behaviours that Wine does not show.
+namespace {
+
+// Hand-offs wait here until the test, playing the idle user-interface thread, runs them.
+class TQueuedSyncTarget final : public TComSyncTarget {
+public:
+    void Post(std::function<void()> call) override
+    {
+        const std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    // Runs the posted calls; waits up to about a second for the first one.
+    int RunPosted()
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            std::vector<std::function<void()>> calls;
+            {
+                const std::lock_guard lock(mutex_);
+                calls.swap(calls_);
+            }
+            for (auto& call : calls)
+                call();
+            if (!calls.empty())
+                return static_cast<int>(calls.size());
+            ::Sleep(10);
+        }
+        return 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> calls_;
+};
+
+class TComPortFake : public testing::Test {
+protected:
+    TFakeCommApi api;
+    TCommApiOverride useFake{api};
+
+    bool Called(const std::string& call)
+    {
+        const auto calls = api.Calls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+};
+
+struct TFailureCase {
+    const char* function;  // the comm function that fails
+    DWORD code;            // with this system error
+    TComErrorNumber number;
+    const char* message;
+    bool staysOpen;
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* os)
+{
+    *os << c.function << " failing with " << c.code;
+}
+
+class TComPortOpenFailure : public TComPortFake, public testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(TComPortOpenFailure, RaisesItsNumberWithTheSystemCode)
+{
+    const TFailureCase& c = GetParam();
+    api.failures[c.function] = c.code;
+    TComPort port;
+    try {
+        port.Open();
+        FAIL() << "Open did not raise";
+    } catch (const EComPort& failure) {
+        EXPECT_EQ(failure.ErrorNumber(), c.number);
+        EXPECT_EQ(failure.SystemCode(), static_cast<int>(c.code));
+        EXPECT_STREQ(failure.what(), c.message);
+    }
+    EXPECT_EQ(port.Connected(), c.staysOpen);
+    EXPECT_EQ(port.EventThreadRunning(), c.staysOpen);
+    // A handle that was opened is closed again, whatever failed after it.
+    if (std::string(c.function) != "OpenPort" && !c.staysOpen) {
+        EXPECT_TRUE(Called("CloseHandle"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrorTable, TComPortOpenFailure, testing::Values(
+    // Windows refuses a second open of a busy port with 5; Wine lets it through.
+    TFailureCase{"OpenPort", ERROR_ACCESS_DENIED, CE_OpenFailed, "Unable to open com port (Error: 5)", false},
+    TFailureCase{"OpenPort", ERROR_FILE_NOT_FOUND, CE_OpenFailed, "Unable to open com port (Error: 2)", false},
+    // Wine opens a stub for a vanished device; the state check refuses it.
+    TFailureCase{"GetCommState", ERROR_INVALID_FUNCTION, CE_OpenFailed, "Unable to open com port (Error: 1)", false},
+    TFailureCase{"SetupComm", ERROR_INVALID_PARAMETER, CE_SetupComFailed, "SetupComm function failed (Error: 87)", false},
+    TFailureCase{"SetCommState", ERROR_INVALID_PARAMETER, CE_SetStateFailed, "SetCommState function failed (Error: 87)", false},
+    TFailureCase{"SetCommTimeouts", ERROR_GEN_FAILURE, CE_SetTimeoutsFailed, "SetCommTimeouts failed (Error: 31)", false},
+    TFailureCase{"SetCommMask", ERROR_INVALID_PARAMETER, CE_OpenFailed, "Unable to open com port (Error: 87)", false},
+    // Only listeners would need the modem lines: the port stays open.
+    TFailureCase{"GetCommModemStatus", ERROR_NOT_SUPPORTED, CE_ModemStatFailed,
+                 "GetCommModemStatus function failed (Error: 50)", true}));
+
+TEST_F(TComPortFake, OpenHandsOverTheStoredSettingsInOrder)
+{
+    TComPort port;
+    port.SetBaudRate(br1200);
+    port.Open();
+    const auto calls = api.Calls();
+    const std::vector<std::string> expected = {
+        "OpenPort(\\\\.\\COM1)", "GetCommState", "SetupComm(1024,1024)", "SetCommState(1200)",
+        "SetCommTimeouts", "SetCommMask(0x05FF)",
+    };
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetCommModemStatus"), 3);
+
+    const DCB dcb = api.LastDcb();
+    EXPECT_EQ(dcb.DCBlength, sizeof(DCB));
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.Parity, NOPARITY);
+    EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+    EXPECT_TRUE(dcb.fBinary);
+    EXPECT_FALSE(dcb.fParity);
+    EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
+    EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+    EXPECT_FALSE(dcb.fOutxCtsFlow || dcb.fOutxDsrFlow || dcb.fOutX || dcb.fInX || dcb.fDsrSensitivity);
+    EXPECT_FALSE(dcb.fNull || dcb.fAbortOnError || dcb.fTXContinueOnXoff || dcb.fErrorChar);
+    EXPECT_EQ(dcb.XonLim, 256);
+    EXPECT_EQ(dcb.XoffLim, 256);
+    EXPECT_EQ(dcb.XonChar, 0x11);
+    EXPECT_EQ(dcb.XoffChar, 0x13);
+    EXPECT_EQ(dcb.EvtChar, 0);
+
+    const COMMTIMEOUTS timeouts = api.LastTimeouts();
+    EXPECT_EQ(timeouts.ReadIntervalTimeout, MAXDWORD);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 1000u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 1000u);
+}
+
+TEST_F(TComPortFake, SecondOpenAndSameSpeedMakeNoCall)
+{
+    TComPort port;
+    port.SetBaudRate(br1200);
+    port.Open();
+    const auto before = api.Calls().size();
+    port.Open();
+    port.SetBaudRate(br1200);
+    EXPECT_EQ(api.Calls().size(), before);
+    port.SetBaudRate(br9600);  // a new speed goes to the line at once, DTR and RTS still off
+    EXPECT_TRUE(Called("SetCommState(9600)"));
+    EXPECT_EQ(api.LastDcb().fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
+    EXPECT_FALSE(Called("PurgeComm(0xF)"));
+}
+
+struct TTransferCase {
+    const char* function;
+    DWORD code;
+    bool write;
+    TComErrorNumber number;
+    bool staysOpen;  // false: the code says the device is gone, and the port lets go of it
+};
+
+void PrintTo(const TTransferCase& c, std::ostream* os)
+{
+    *os << (c.write ? "Write" : "Read") << " with " << c.function << " failing with " << c.code;
+}
+
+class TComPortTransferFailure : public TComPortFake, public testing::WithParamInterface<TTransferCase> {};
+
+TEST_P(TComPortTransferFailure, RaisesItsNumberAndKeepsOrDropsThePort)
+{
+    const TTransferCase& c = GetParam();
+    TComPort port;
+    port.Open();
+    api.failures[c.function] = c.code;
+    std::uint8_t buffer[16] = {};
+    try {
+        if (c.write)
+            port.Write(buffer, 3);
+        else
+            port.Read(buffer, 16);
+        FAIL() << "the transfer did not raise";
+    } catch (const EComPort& failure) {
+        EXPECT_EQ(failure.ErrorNumber(), c.number);
+        EXPECT_EQ(failure.SystemCode(), static_cast<int>(c.code));
+    }
+    api.failures.clear();
+    EXPECT_EQ(port.Connected(), c.staysOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrorTable, TComPortTransferFailure, testing::Values(
+    TTransferCase{"WriteFile", ERROR_INVALID_PARAMETER, true, CE_WriteFailed, true},
+    TTransferCase{"GetOverlappedResult", ERROR_IO_DEVICE, true, CE_WriteFailed, true},
+    TTransferCase{"ReadFile", ERROR_INVALID_PARAMETER, false, CE_ReadFailed, true},
+    TTransferCase{"GetOverlappedResult", ERROR_IO_DEVICE, false, CE_ReadFailed, true},
+    TTransferCase{"ClearCommError", ERROR_INVALID_PARAMETER, false, CE_ClearComFailed, true},
+    // A vanished device: Wine's other end closing (109), a pulled USB adapter (1167, 5).
+    TTransferCase{"GetOverlappedResult", ERROR_BROKEN_PIPE, false, CE_ReadFailed, false},
+    TTransferCase{"ReadFile", ERROR_DEVICE_NOT_CONNECTED, false, CE_ReadFailed, false},
+    TTransferCase{"WriteFile", ERROR_ACCESS_DENIED, true, CE_WriteFailed, false}));
+
+TEST_F(TComPortFake, TransfersOnAClosedPortRaisePortNotOpenAndCallNothing)
+{
+    TComPort port;
+    std::uint8_t buffer[4] = {};
+    for (const bool write : {true, false}) {
+        try {
+            write ? port.Write(buffer, 3) : port.Read(buffer, 4);
+            FAIL() << "no failure";
+        } catch (const EComPort& failure) {
+            EXPECT_EQ(failure.ErrorNumber(), CE_PortNotOpen);
+            EXPECT_EQ(failure.SystemCode(), -1);
+            EXPECT_STREQ(failure.what(), "Port Not Open");
+        }
+    }
+    EXPECT_TRUE(api.Calls().empty());
+}
+
+// Windows ends a read at its time-out with TRUE and the bytes so far; Wine with FALSE and
+// 1460 and none. Both are a time-out, not a failure, and the buffer past the bytes is untouched.
+TEST_F(TComPortFake, ReadTimeOutEitherWayReturnsWhatArrived)
+{
+    for (const bool asWine : {false, true}) {
+        SCOPED_TRACE(asWine ? "Wine" : "Windows");
+        api.timeoutAsWine = asWine;
+        TComPort port;
+        port.Open();
+        std::uint8_t buffer[16];
+        std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+        EXPECT_EQ(port.Read(buffer, 16), 0);
+        EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](std::uint8_t b) { return b == 0xAA; }));
+        EXPECT_TRUE(port.Connected());
+    }
+}
+
+TEST_F(TComPortFake, ReadTakesWhatArrivedFromTheFirstByteOn)
+{
+    TComPort port;
+    port.Open();
+    api.Input({1, 2, 3, 4, 5});
+    std::uint8_t buffer[4] = {};
+    EXPECT_EQ(port.Read(buffer, 4), 4);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_EQ(buffer[3], 4);
+}
+
+TEST_F(TComPortFake, IdleDrainReadsAndDiscardsOneArrival)
+{
+    TQueuedSyncTarget target;
+    TComPort port;
+    port.SetSyncTarget(&target);
+    port.Open();
+    api.Input({9, 9, 9});
+    api.Arrive(EV_RXCHAR);
+    ASSERT_EQ(target.RunPosted(), 1);
+    EXPECT_EQ(api.InputLeft(), 0u);
+    EXPECT_TRUE(Called("ReadFile(3)"));
+    EXPECT_TRUE(port.EventThreadRunning());
+}
+
+TEST_F(TComPortFake, CloseAbortsTransfersThenTheThreadClearsTheQueues)
+{
+    TComPort port;
+    port.Open();
+    port.Close();
+    auto calls = api.Calls();
+    // From the abort on; the thread's first WaitCommEvent may come before or after it.
+    calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "PurgeComm(0x3)"));
+    calls.erase(std::remove(calls.begin(), calls.end(), "WaitCommEvent"), calls.end());
+    // The thread's last GetOverlappedResult collects the wait that the empty mask ended.
+    const std::vector<std::string> expected = {
+        "PurgeComm(0x3)", "SetCommMask(0x0000)", "GetOverlappedResult", "SetCommMask(0x0000)", "PurgeComm(0xC)",
+        "CloseHandle",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(port.Connected());
+}
+
+TEST_F(TComPortFake, RefusedPurgeRaisesFiveAndLeavesThePortOpen)
+{
+    TComPort port;
+    port.Open();
+    api.failures["PurgeComm"] = ERROR_INVALID_PARAMETER;
+    try {
+        port.Close();
+        FAIL() << "Close did not raise";
+    } catch (const EComPort& failure) {
+        EXPECT_EQ(failure.ErrorNumber(), CE_PurgeFailed);
+        EXPECT_STREQ(failure.what(), "PurgeComm function failed (Error: 87)");
+    }
+    EXPECT_TRUE(port.Connected());
+    EXPECT_TRUE(port.EventThreadRunning());
+    api.failures.clear();
+}
+
+TEST_F(TComPortFake, HangUpWhileIdleLetsGoOfTheDevice)
+{
+    TQueuedSyncTarget target;
+    TComPort port;
+    port.SetSyncTarget(&target);
+    port.Open();
+    api.failures["GetOverlappedResult"] = ERROR_BROKEN_PIPE;
+    api.Arrive(EV_RXCHAR);
+    ASSERT_EQ(target.RunPosted(), 1);
+    api.failures.clear();
+    EXPECT_FALSE(port.Connected());
+}
+
+}  // namespace
