@@ -182,7 +182,8 @@ TEST_F(FormTest, ErrorBoxGivesTheActivationBackToTheWindowActiveBeforeIt)
     ShowForm();
 
     const TErrorDisplay display(QStringLiteral("Konfig"));
-    WhenTheBoxIsUp([](QMessageBox& box) { EXPECT_EQ(QApplication::activeWindow(), &box); });
+    // The box takes the activation (a moment after it shows), so the window has to get it back.
+    WhenTheBoxIsUp([](QMessageBox& box) { EXPECT_TRUE(QTest::qWaitForWindowActive(&box)); });
     display.Show("Port Not Open");
     EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     EXPECT_EQ(QApplication::activeWindow(), form_.get());
