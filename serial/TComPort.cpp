@@ -17,6 +17,7 @@
 #include "serial/ModemLines.h"
 #include "serial/SystemFailure.h"
 #include "serial/TComThread.h"
+#include "serial/posix/ComWatchedDevice.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void TComPort::Open()
     ClearDtrAndRts(device->Fd());
     ApplyLineSettings(device->Fd());
     // Queue sizes and time-outs need no kernel call: Read and Write keep the time-outs.
-    auto thread = std::make_unique<TComThread>(device->Fd(), *this, syncTarget_);
+    auto thread = std::make_unique<TComThread>(TComWatchedDevice{device->Fd()}, *this, syncTarget_);
 
     device_ = std::move(device);
     thread_ = std::move(thread);

@@ -9,7 +9,8 @@
 #include "serial/windows/CommApi.h"
 #include "serial/windows/CommSettings.h"
 #include "serial/windows/ExclusiveDevice.h"
-#include "serial/windows/TComThread.h"
+#include "serial/TComThread.h"
+#include "serial/windows/ComWatchedDevice.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ void TComPort::Open()
     if (!api.SetCommTimeouts(handle, &timeouts))
         Raise(CE_SetTimeoutsFailed, api.LastError());
 
-    auto thread = std::make_unique<TComThread>(api, handle, settings_.Events, *this, syncTarget_);
+    auto thread = std::make_unique<TComThread>(TComWatchedDevice{api, handle, settings_.Events}, *this, syncTarget_);
     device_ = std::move(device);
     thread_ = std::move(thread);
 
