@@ -1,6 +1,6 @@
 #include "serial/TComThread.h"
 
-// The platform-free part of the event thread; the rest is in serial/posix/ or serial/windows/.
+// What every platform's event thread does the same way; the rest is in serial/posix/ or serial/windows/.
 
 void TComThread::Stop() noexcept
 {

@@ -1,4 +1,4 @@
-// The POSIX part of the event thread: it polls the port's descriptor and an eventfd that
+// The event thread on POSIX: it polls the port's descriptor and an eventfd that
 // stops it.
 
 #include "serial/TComThread.h"

@@ -1,4 +1,4 @@
-// The Windows part of the event thread: it sets the port's event mask, then waits with
+// The event thread on Windows: it sets the port's event mask, then waits with
 // WaitCommEvent for a port event or its stop signal. Any failure of the wait ends it; one that
 // says the device is gone is handed over first as evHangUp. On its way out it empties the mask
 // and clears both queues.
