@@ -23,6 +23,19 @@ TFuzzLine& LineOf(TComSyncTarget* target)
 
 }  // namespace
 
+// No device and no platform state are ever held here; the deleters only complete the type.
+struct TComPort::TPlatform {};
+
+void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
+{
+    delete device;
+}
+
+void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
+{
+    delete platform;
+}
+
 TComPort::TComPort() = default;
 
 // The line belongs to the harness and may be gone already; a closing purge has nothing to check.

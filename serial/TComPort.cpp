@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "serial/Deadline.h"
@@ -16,7 +17,9 @@
 #include "serial/LineSettings.h"
 #include "serial/ModemLines.h"
 #include "serial/SystemFailure.h"
+#include "serial/TComPortTransfer.h"
 #include "serial/TComThread.h"
+#include "serial/posix/ComWatchedDevice.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ int BytesWaiting(int fd)
 
 // The device is gone (unplugged, or the other end of a pseudo-terminal closed): nothing on
 // it can be purged, but it must still be let go of.
-bool DeviceIsGone(int error)
+bool ErrorMeansDeviceGone(int error)
 {
     return error == EIO || error == ENXIO || error == ENODEV;
 }
@@ -74,6 +77,11 @@ bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view expected)
             return false;
     }
     return true;
+}
+
+void ApplySpeedAndLine(int fd, TBaudRate rate, const TComSettings& settings)
+{
+    ApplyLineSettings(fd, BaudRateToBitsPerSecond(rate, settings.CustomBaudRate));
 }
 
 }  // namespace
@@ -94,60 +102,40 @@ std::string DevicePathForPort(const std::string& port)
     return "/dev/" + port;
 }
 
-TComPort::TComPort() : hardwareQuery_(QueryPortHardware) {}
+struct TComPort::TPlatform {
+    TPortHardwareQuery hardwareQuery = QueryPortHardware;  // a test may set another
+};
 
-template <typename Transfer>
-auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
+void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
 {
-    try {
-        return transfer();
-    } catch (const EComPort& failure) {
-        if (Connected() && DeviceIsGone(failure.SystemCode()))
-            LetGoOfLostDevice();
-        throw;
-    }
+    delete device;
 }
 
-TComPort::~TComPort()
+void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
 {
-    try {
-        Close();
-    } catch (...) {
-        // A purge the device refused; it is released below all the same.
-    }
-    ReleaseDevice();
+    delete platform;
 }
 
-int TComPort::Fd() const
+TComPort::TComPort() : platform_(new TPlatform) {}
+
+void TComPort::SetPortHardwareQuery(TPortHardwareQuery query)
 {
-    return device_->Fd();
+    platform_->hardwareQuery = std::move(query);
 }
 
-void TComPort::SetPort(const std::string& port)
+int TComPort::InvalidArgumentCode()
 {
-    if (port == port_)
-        return;
-    port_ = port;
-    if (Connected()) {
-        Close();
-        Open();
-    }
+    return EINVAL;
 }
 
-void TComPort::SetBaudRate(TBaudRate rate)
+bool TComPort::DeviceIsGone(const EComPort& failure)
 {
-    if (rate == baudRate_)
-        return;
-    if (rate < brCustom || rate >= kBaudRateCount)
-        RaiseSystemFailure(CE_SetStateFailed, EINVAL);
-    baudRate_ = rate;
-    if (Connected())
-        RunTransfer([this] { ApplyLineSettings(Fd()); });
+    return ErrorMeansDeviceGone(failure.SystemCode());
 }
 
-void TComPort::ApplyLineSettings(int fd) const
+void TComPort::ApplyBaudRate()
 {
-    ::ApplyLineSettings(fd, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
+    ApplySpeedAndLine(device_->Fd(), baudRate_, settings_);
 }
 
 void TComPort::Open()
@@ -155,21 +143,21 @@ void TComPort::Open()
     if (Connected())
         return;
 
-    auto device = std::make_unique<TExclusiveDevice>(DevicePathForPort(port_));
+    std::unique_ptr<TExclusiveDevice, TDropDevice> device(new TExclusiveDevice(DevicePathForPort(port_)));
     // An 8250 port with no UART behind it opens, then fails every later call with EIO; say
     // what it is before anything touches the line.
-    RequirePortHardware(device->Fd(), hardwareQuery_);
+    RequirePortHardware(device->Fd(), platform_->hardwareQuery);
     // Lower DTR and RTS at once (open raised them), then hand over the whole line.
     ClearDtrAndRts(device->Fd());
-    ApplyLineSettings(device->Fd());
+    ApplySpeedAndLine(device->Fd(), baudRate_, settings_);
     // Queue sizes and time-outs need no kernel call: Read and Write keep the time-outs.
-    auto thread = std::make_unique<TComThread>(device->Fd(), *this, syncTarget_);
+    auto thread = std::make_unique<TComThread>(TComWatchedDevice{device->Fd()}, *this, syncTarget_);
 
     device_ = std::move(device);
     thread_ = std::move(thread);
 
     // Only listeners would care about the lines; a failure still leaves the port open.
-    ReadModemStatus(Fd());
+    ReadModemStatus(device_->Fd());
 }
 
 void TComPort::Close()
@@ -177,9 +165,9 @@ void TComPort::Close()
     if (!Connected())
         return;
     // Throwing the unsent output away also keeps close() from waiting for it to drain.
-    if (::tcflush(Fd(), TCIOFLUSH) != 0) {
+    if (::tcflush(device_->Fd(), TCIOFLUSH) != 0) {
         const int error = errno;
-        if (!DeviceIsGone(error))
+        if (!ErrorMeansDeviceGone(error))
             RaiseSystemFailure(CE_PurgeFailed, error);
     }
     ReleaseDevice();
@@ -189,42 +177,20 @@ void TComPort::LetGoOfLostDevice() noexcept
 {
     // Throwing unsent output away keeps close() from waiting for it, should the device answer
     // the close after all.
-    ::tcflush(Fd(), TCIOFLUSH);
+    ::tcflush(device_->Fd(), TCIOFLUSH);
     ReleaseDevice();
-}
-
-void TComPort::ReleaseDevice() noexcept
-{
-    // Stopping the thread may serve a last hand-off whose drain finds the device gone and
-    // asks for the release again: that request is this one, already under way.
-    if (releasing_)
-        return;
-    releasing_ = true;
-    if (thread_) {
-        thread_->Stop();  // may run one last drain, which still needs the device
-        thread_.reset();
-    }
-    device_.reset();
-    releasing_ = false;
-}
-
-int TComPort::Write(const void* buffer, int count)
-{
-    if (!Connected())
-        throw EComPort(CE_PortNotOpen, -1);
-    if (count <= 0)
-        return 0;
-    return RunTransfer([&] { return WriteToDevice(buffer, count); });
 }
 
 int TComPort::WriteToDevice(const void* buffer, int count)
 {
+    if (count <= 0)
+        return 0;
     const TDeadline deadline(
         TotalTimeout(settings_.Timeouts.WriteTotalMultiplier, settings_.Timeouts.WriteTotalConstant, count));
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     int written = 0;
     while (written < count) {
-        const ssize_t n = ::write(Fd(), bytes + written, static_cast<std::size_t>(count - written));
+        const ssize_t n = ::write(device_->Fd(), bytes + written, static_cast<std::size_t>(count - written));
         if (n > 0) {
             written += static_cast<int>(n);
             continue;
@@ -233,17 +199,10 @@ int TComPort::WriteToDevice(const void* buffer, int count)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             RaiseSystemFailure(CE_WriteFailed);
-        if (!WaitUntilReady(Fd(), POLLOUT, deadline, CE_WriteFailed))
+        if (!WaitUntilReady(device_->Fd(), POLLOUT, deadline, CE_WriteFailed))
             break;  // the write time-out: fewer bytes, no failure
     }
     return written;
-}
-
-int TComPort::Read(void* buffer, int count)
-{
-    if (!Connected())
-        throw EComPort(CE_PortNotOpen, -1);
-    return RunTransfer([&] { return ReadFromDevice(buffer, count); });
 }
 
 int TComPort::ReadFromDevice(void* buffer, int count)
@@ -254,7 +213,7 @@ int TComPort::ReadFromDevice(void* buffer, int count)
         const TDeadline deadline(
             TotalTimeout(settings_.Timeouts.ReadTotalMultiplier, settings_.Timeouts.ReadTotalConstant, count));
         while (received < count) {
-            const ssize_t n = ::read(Fd(), bytes + received, static_cast<std::size_t>(count - received));
+            const ssize_t n = ::read(device_->Fd(), bytes + received, static_cast<std::size_t>(count - received));
             if (n > 0) {
                 received += static_cast<int>(n);
                 continue;
@@ -268,12 +227,12 @@ int TComPort::ReadFromDevice(void* buffer, int count)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 RaiseSystemFailure(CE_ReadFailed);
-            if (!WaitUntilReady(Fd(), POLLIN, deadline, CE_ReadFailed))
+            if (!WaitUntilReady(device_->Fd(), POLLIN, deadline, CE_ReadFailed))
                 break;  // the read time-out: what arrived so far, no failure
         }
     }
     // The line status after the transfer; nothing follows from the count itself.
-    BytesWaiting(Fd());
+    BytesWaiting(device_->Fd());
     return received;
 }
 
@@ -288,7 +247,7 @@ void TComPort::HandleEvents(TComEvents events)
     if ((events & evRxChar) == 0)
         return;
     RunTransfer([this] {
-        const int waiting = BytesWaiting(Fd());
+        const int waiting = BytesWaiting(device_->Fd());
         if (waiting > 0) {
             std::vector<std::uint8_t> discarded(static_cast<std::size_t>(waiting));
             ReadFromDevice(discarded.data(), waiting);
@@ -296,7 +255,3 @@ void TComPort::HandleEvents(TComEvents events)
     });
 }
 
-bool TComPort::EventThreadRunning() const
-{
-    return thread_ && thread_->Running();
-}

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "protocol/BaudRate.h"
 #include "serial/ComSettings.h"
 #include "serial/PortHardware.h"
 
 class TComSyncTarget;
+class EComPort;
 class TComThread;
 class TExclusiveDevice;
 
@@ -61,35 +61,43 @@ public:
     // For tests and diagnostics: whether the event thread is alive.
     bool EventThreadRunning() const;
 
-    // For tests, POSIX only: how Open asks the driver what is behind the port (a
-    // pseudo-terminal cannot play an empty UART). Set it before Open.
-    void SetPortHardwareQuery(TPortHardwareQuery query) { hardwareQuery_ = std::move(query); }
+    // A test hook, POSIX only (defined there alone): how Open asks the driver what is behind
+    // the port (a pseudo-terminal cannot play an empty UART). Set it before Open.
+    void SetPortHardwareQuery(TPortHardwareQuery query);
 
 private:
-    // The members below are shared by both platforms' implementations (serial/TComPort.cpp on
-    // POSIX, serial/windows/TComPort.cpp on Windows); each platform defines its own
-    // TExclusiveDevice. Fd and ApplyLineSettings belong to POSIX only.
-    int Fd() const;
-    void ApplyLineSettings(int fd) const;
+    // What is platform-independent (the checks, the transfer rule, the release) is in
+    // serial/TComPortCommon.cpp; the rest, and the members below marked as the platform's, in
+    // serial/TComPort.cpp (POSIX) or serial/windows/TComPort.cpp (Windows).
+    struct TPlatform;  // the platform's own state, beyond the device
+    // Deleters defined by the platform, so that shared code can drop what it cannot see.
+    struct TDropDevice { void operator()(TExclusiveDevice* device) const noexcept; };
+    struct TDropPlatform { void operator()(TPlatform* platform) const noexcept; };
+
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
-    void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
-    // The transfers themselves, on the open port.
+    void LetGoOfLostDevice() noexcept;  // the platform's: ReleaseDevice for a device that is gone
+    // The platform's: the stored speed handed to the open device.
+    void ApplyBaudRate();
+    // The platform's: the system code of an invalid argument, and whether a failure says the
+    // device is gone (unplugged, or the other end hung up).
+    static int InvalidArgumentCode();
+    static bool DeviceIsGone(const EComPort& failure);
+    // The platform's: the transfers themselves, on the open port.
     int WriteToDevice(const void* buffer, int count);
     int ReadFromDevice(void* buffer, int count);
     // Runs one transfer on the open port (a write, a read, the idle drain, a speed change).
-    // When it fails because the device is gone (unplugged, or the other end hung up), the
-    // port lets go of the device before the failure goes on, so that the next Open opens it
-    // afresh; a port left open on a dead descriptor would fail every later transfer. Any
-    // other failure leaves the port as it was.
+    // When it fails because the device is gone, the port lets go of the device before the
+    // failure goes on, so that the next Open opens it afresh; a port left open on a dead
+    // device would fail every later transfer. Any other failure leaves the port as it was.
     template <typename Transfer>
     auto RunTransfer(Transfer&& transfer) -> decltype(transfer());
 
     std::string port_ = "COM1";
     TBaudRate baudRate_ = br9600;
     TComSettings settings_;
-    std::unique_ptr<TExclusiveDevice> device_;  // set exactly while the port is open
+    std::unique_ptr<TExclusiveDevice, TDropDevice> device_;  // set exactly while the port is open
+    std::unique_ptr<TPlatform, TDropPlatform> platform_;
     TComSyncTarget* syncTarget_ = nullptr;
-    TPortHardwareQuery hardwareQuery_;  // POSIX: QueryPortHardware unless a test sets it
     std::unique_ptr<TComThread> thread_;
     bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
 };

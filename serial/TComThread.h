@@ -3,22 +3,25 @@
 #include <memory>
 #include <thread>
 
-#include "serial/ComSettings.h"
-#include "serial/UniqueFd.h"
+#include "serial/ComHandOff.h"
 
 class TComPort;
 class TComSyncTarget;
 
-// The event thread of an open port. It waits, with no time limit, for received data or its
-// stop signal. Received data is handed to the user-interface thread synchronously: the thread
-// posts a call through the sync target and waits until TComPort::HandleEvents has run there.
-// A hang-up or error of the device is handed over the same way (evHangUp) and then ends the
-// thread, as a failed wait does (it never spins).
+// What the event thread watches; each platform defines it (serial/posix/ComWatchedDevice.h,
+// serial/windows/ComWatchedDevice.h), and its port object builds it.
+struct TComWatchedDevice;
+
+// The event thread of an open port. It waits, with no time limit, for a port event or its stop
+// signal, and hands each event synchronously to the user-interface thread (TComHandOff). A
+// hang-up or loss of the device is handed over once as evHangUp and then ends the thread, as a
+// failed wait does (it never spins). What it waits on, and how it is stopped, is the
+// platform's (serial/posix/TComThread.cpp, serial/windows/TComThread.cpp).
 class TComThread {
 public:
-    // Starts watching `fd` (owned by the port, open for the thread's whole life).
-    // Raises EComPort error 1 when the stop signal or the thread cannot be created.
-    TComThread(int fd, TComPort& port, TComSyncTarget* target);
+    // Starts watching `device` (owned by the port, open for the thread's whole life).
+    // Raises EComPort error 1 when the thread or what it needs cannot be set up.
+    TComThread(const TComWatchedDevice& device, TComPort& port, TComSyncTarget* target);
     ~TComThread();  // Stop()
     TComThread(const TComThread&) = delete;
     TComThread& operator=(const TComThread&) = delete;
@@ -32,12 +35,12 @@ public:
 
     bool Running() const;
 
-    // What the thread and its posted calls share; posted calls hold it weakly, so a call that
-    // runs after the thread is gone does nothing.
-    struct THandOff;
+    struct TStopSignal;  // the platform's
 
 private:
-    std::shared_ptr<THandOff> handOff_;
-    TUniqueFd stopSignal_;
+    void SignalStop() noexcept;
+
+    TComHandOff handOff_;
+    std::unique_ptr<TStopSignal> stopSignal_;
     std::thread thread_;
 };

@@ -62,3 +62,21 @@ TCommApiOverride::~TCommApiOverride()
 {
     current = previous_;
 }
+
+bool CommDeviceIsGone(DWORD error)
+{
+    switch (error) {
+    case ERROR_INVALID_FUNCTION:      // Wine's stub of a vanished device
+    case ERROR_ACCESS_DENIED:         // a USB adapter pulled while open
+    case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_BROKEN_PIPE:           // the other end of Wine's pseudo-terminal closed
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        return true;
+    default:
+        return false;
+    }
+}

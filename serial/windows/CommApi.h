@@ -42,3 +42,7 @@ public:
 private:
     TCommApi* previous_;
 };
+
+// Whether a failure code of a transfer or wait says the device is gone (unplugged, the other
+// end hung up, or the stub Wine keeps for a vanished device), rather than refusing one call.
+bool CommDeviceIsGone(DWORD error);

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "serial/EComPort.h"
+#include "serial/TComPortTransfer.h"
 #include "serial/windows/CommApi.h"
 #include "serial/windows/CommSettings.h"
 #include "serial/windows/ExclusiveDevice.h"
-#include "serial/windows/TComThread.h"
+#include "serial/TComThread.h"
+#include "serial/windows/ComWatchedDevice.h"
 
 namespace {
 
@@ -92,55 +94,36 @@ std::string DevicePathForPort(const std::string& port)
     return "\\\\.\\" + port;
 }
 
+// Nothing beyond the device so far.
+struct TComPort::TPlatform {};
+
+void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
+{
+    delete device;
+}
+
+void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
+{
+    delete platform;
+}
+
 TComPort::TComPort() = default;
 
-TComPort::~TComPort()
+int TComPort::InvalidArgumentCode()
 {
-    try {
-        Close();
-    } catch (...) {
-        // A purge the device refused; it is released below all the same.
-    }
-    ReleaseDevice();
+    return ERROR_INVALID_PARAMETER;
 }
 
-template <typename Transfer>
-auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
+bool TComPort::DeviceIsGone(const EComPort& failure)
 {
-    try {
-        return transfer();
-    } catch (const EComPort& failure) {
-        if (Connected() && failure.SystemCode() > 0 && CommDeviceIsGone(static_cast<DWORD>(failure.SystemCode())))
-            LetGoOfLostDevice();
-        throw;
-    }
+    return failure.SystemCode() > 0 && CommDeviceIsGone(static_cast<DWORD>(failure.SystemCode()));
 }
 
-void TComPort::SetPort(const std::string& port)
+void TComPort::ApplyBaudRate()
 {
-    if (port == port_)
-        return;
-    port_ = port;
-    if (Connected()) {
-        Close();
-        Open();
-    }
-}
-
-void TComPort::SetBaudRate(TBaudRate rate)
-{
-    if (rate == baudRate_)
-        return;
-    if (rate < brCustom || rate >= kBaudRateCount)
-        Raise(CE_SetStateFailed, ERROR_INVALID_PARAMETER);
-    baudRate_ = rate;
-    if (!Connected())
-        return;
-    RunTransfer([this] {
-        DCB dcb = BuildDcb(settings_, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
-        if (!device_->Api().SetCommState(device_->Handle(), &dcb))
-            Raise(CE_SetStateFailed, device_->Api().LastError());
-    });
+    DCB dcb = BuildDcb(settings_, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
+    if (!device_->Api().SetCommState(device_->Handle(), &dcb))
+        Raise(CE_SetStateFailed, device_->Api().LastError());
 }
 
 void TComPort::Open()
@@ -149,7 +132,7 @@ void TComPort::Open()
         return;
 
     TCommApi& api = CommApi();
-    auto device = std::make_unique<TExclusiveDevice>(api, Widen(DevicePathForPort(port_)));
+    std::unique_ptr<TExclusiveDevice, TDropDevice> device(new TExclusiveDevice(api, Widen(DevicePathForPort(port_))));
     const HANDLE handle = device->Handle();
 
     if (!api.SetupComm(handle, static_cast<DWORD>(settings_.Buffer.InputSize),
@@ -162,7 +145,7 @@ void TComPort::Open()
     if (!api.SetCommTimeouts(handle, &timeouts))
         Raise(CE_SetTimeoutsFailed, api.LastError());
 
-    auto thread = std::make_unique<TComThread>(api, handle, settings_.Events, *this, syncTarget_);
+    auto thread = std::make_unique<TComThread>(TComWatchedDevice{api, handle, settings_.Events}, *this, syncTarget_);
     device_ = std::move(device);
     thread_ = std::move(thread);
 
@@ -190,28 +173,6 @@ void TComPort::LetGoOfLostDevice() noexcept
     ReleaseDevice();
 }
 
-void TComPort::ReleaseDevice() noexcept
-{
-    // Stopping the thread may serve a last hand-off whose drain finds the device gone and
-    // asks for the release again: that request is this one, already under way.
-    if (releasing_)
-        return;
-    releasing_ = true;
-    if (thread_) {
-        thread_->Stop();
-        thread_.reset();
-    }
-    device_.reset();
-    releasing_ = false;
-}
-
-int TComPort::Write(const void* buffer, int count)
-{
-    if (!Connected())
-        throw EComPort(CE_PortNotOpen, -1);
-    return RunTransfer([&] { return WriteToDevice(buffer, count); });
-}
-
 int TComPort::WriteToDevice(const void* buffer, int count)
 {
     TCommApi& api = device_->Api();
@@ -220,13 +181,6 @@ int TComPort::WriteToDevice(const void* buffer, int count)
     return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
         return api.WriteFile(handle, buffer, size, nullptr, overlapped);
     }));
-}
-
-int TComPort::Read(void* buffer, int count)
-{
-    if (!Connected())
-        throw EComPort(CE_PortNotOpen, -1);
-    return RunTransfer([&] { return ReadFromDevice(buffer, count); });
 }
 
 int TComPort::ReadFromDevice(void* buffer, int count)
@@ -267,7 +221,3 @@ void TComPort::HandleEvents(TComEvents events)
     });
 }
 
-bool TComPort::EventThreadRunning() const
-{
-    return thread_ && thread_->Running();
-}

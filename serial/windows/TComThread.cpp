@@ -1,99 +1,17 @@
-#include "serial/windows/TComThread.h"
+// The event thread on Windows: it sets the port's event mask, then waits with
+// WaitCommEvent for a port event or its stop signal. Any failure of the wait ends it; one that
+// says the device is gone is handed over first as evHangUp. On its way out it empties the mask
+// and clears both queues.
 
-#include <condition_variable>
-#include <mutex>
+#include "serial/TComThread.h"
+
 #include <system_error>
 
 #include "serial/EComPort.h"
-#include "serial/TComPort.h"
-#include "serial/TComSyncTarget.h"
 #include "serial/windows/CommApi.h"
-
-struct TComThread::THandOff {
-    explicit THandOff(TComPort& owner) : port(owner) {}
-
-    TComPort& port;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool pending = false;   // the thread waits for `events` to be handled
-    bool finished = false;  // the thread function has returned
-    TComEvents events = 0;
-    std::thread::id server;  // the thread running HandleEvents for the pending events, if any
-};
-
-bool CommDeviceIsGone(DWORD error)
-{
-    switch (error) {
-    case ERROR_INVALID_FUNCTION:      // Wine's stub of a vanished device
-    case ERROR_ACCESS_DENIED:         // a USB adapter pulled while open
-    case ERROR_INVALID_HANDLE:
-    case ERROR_NOT_READY:
-    case ERROR_BAD_COMMAND:
-    case ERROR_GEN_FAILURE:
-    case ERROR_BROKEN_PIPE:           // the other end of Wine's pseudo-terminal closed
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEVICE_REMOVED:
-        return true;
-    default:
-        return false;
-    }
-}
+#include "serial/windows/ComWatchedDevice.h"
 
 namespace {
-
-using THandOff = TComThread::THandOff;
-
-// Runs on the user-interface thread: handles the pending events, if any, and releases the
-// event thread, also when handling throws (the exception then goes on to the caller).
-void ServeHandOff(THandOff& handOff)
-{
-    TComEvents events = 0;
-    {
-        const std::lock_guard lock(handOff.mutex);
-        if (!handOff.pending || handOff.server != std::thread::id())
-            return;
-        events = handOff.events;
-        handOff.server = std::this_thread::get_id();
-    }
-    struct TRelease {
-        THandOff& handOff;
-        ~TRelease()
-        {
-            {
-                const std::lock_guard lock(handOff.mutex);
-                handOff.pending = false;
-                handOff.server = std::thread::id();
-            }
-            handOff.changed.notify_all();
-        }
-    } release{handOff};
-    handOff.port.HandleEvents(events);
-}
-
-bool HandOver(const std::shared_ptr<THandOff>& handOff, TComEvents events, TComSyncTarget* target)
-{
-    {
-        const std::lock_guard lock(handOff->mutex);
-        handOff->pending = true;
-        handOff->events = events;
-    }
-    handOff->changed.notify_all();  // a Stop() already waiting serves it
-    if (target != nullptr) {
-        try {
-            target->Post([weak = std::weak_ptr<THandOff>(handOff)] {
-                if (const auto alive = weak.lock())
-                    ServeHandOff(*alive);
-            });
-        } catch (...) {
-            const std::lock_guard lock(handOff->mutex);
-            handOff->pending = false;
-            return false;
-        }
-    }
-    std::unique_lock lock(handOff->mutex);
-    handOff->changed.wait(lock, [&] { return !handOff->pending; });
-    return true;
-}
 
 // Owns one manual-reset event.
 class TEvent {
@@ -112,8 +30,7 @@ private:
     HANDLE handle_;
 };
 
-void WatchPort(const std::shared_ptr<THandOff>& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal,
-               TComSyncTarget* target)
+void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
 {
     TEvent waitDone;
     if (waitDone.Get() == nullptr)
@@ -144,43 +61,42 @@ void WatchPort(const std::shared_ptr<THandOff>& handOff, TCommApi& api, HANDLE d
         }
         if (error != ERROR_SUCCESS) {
             if (CommDeviceIsGone(error))
-                HandOver(handOff, evHangUp, target);
+                handOff.HandOver(evHangUp);
             return;  // 995 among others: the wait was ended for us, nothing more to watch
         }
         if (::WaitForSingleObject(stopSignal, 0) == WAIT_OBJECT_0)
             return;
         const TComEvents events = mask & kAllComEvents;
-        if (events != 0 && !HandOver(handOff, events, target))
+        if (events != 0 && !handOff.HandOver(events))
             return;
     }
 }
 
 }  // namespace
 
-TComThread::TComThread(TCommApi& api, HANDLE device, TComEvents mask, TComPort& port, TComSyncTarget* target)
-    : handOff_(std::make_shared<THandOff>(port)), stopSignal_(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+struct TComThread::TStopSignal {
+    TEvent event;
+};
+
+TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSyncTarget* target)
+    : handOff_(port, target), stopSignal_(std::make_unique<TStopSignal>())
 {
-    if (stopSignal_ == nullptr)
+    if (stopSignal_->event.Get() == nullptr)
         throw EComPort(CE_OpenFailed, static_cast<int>(::GetLastError()));
-    if (!api.SetCommMask(device, mask)) {
-        const DWORD error = api.LastError();
-        ::CloseHandle(stopSignal_);
-        throw EComPort(CE_OpenFailed, static_cast<int>(error));
-    }
+    TCommApi& api = device.api;
+    const HANDLE handle = device.handle;
+    if (!api.SetCommMask(handle, device.mask))
+        throw EComPort(CE_OpenFailed, static_cast<int>(api.LastError()));
     try {
-        thread_ = std::thread([handOff = handOff_, &api, device, stopSignal = stopSignal_, target] {
-            WatchPort(handOff, api, device, stopSignal, target);
+        // The thread ends before this object does: Stop joins it.
+        thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get()] {
+            WatchPort(handOff, api, handle, stopSignal);
             // On the way out: no more events, and both queues' contents thrown away.
-            api.SetCommMask(device, 0);
-            api.PurgeComm(device, PURGE_RXCLEAR | PURGE_TXCLEAR);
-            {
-                const std::lock_guard lock(handOff->mutex);
-                handOff->finished = true;
-            }
-            handOff->changed.notify_all();
+            api.SetCommMask(handle, 0);
+            api.PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+            handOff.ThreadEnded();
         });
     } catch (const std::system_error& error) {
-        ::CloseHandle(stopSignal_);
         throw EComPort(CE_OpenFailed, error.code().value());
     }
 }
@@ -188,42 +104,9 @@ TComThread::TComThread(TCommApi& api, HANDLE device, TComEvents mask, TComPort& 
 TComThread::~TComThread()
 {
     Stop();
-    if (stopSignal_ != nullptr)
-        ::CloseHandle(stopSignal_);
 }
 
-void TComThread::Stop() noexcept
+void TComThread::SignalStop() noexcept
 {
-    if (!thread_.joinable())
-        return;
-    ::SetEvent(stopSignal_);
-
-    std::unique_lock lock(handOff_->mutex);
-    if (handOff_->server == std::this_thread::get_id()) {
-        // Called from inside the hand-off being served: let the thread go now; the next thing
-        // it sees is the stop signal.
-        handOff_->pending = false;
-        handOff_->changed.notify_all();
-    }
-    while (!handOff_->finished) {
-        if (handOff_->pending && handOff_->server == std::thread::id()) {
-            lock.unlock();
-            try {
-                ServeHandOff(*handOff_);
-            } catch (...) {
-                // The port is being released; a failed last drain changes nothing.
-            }
-            lock.lock();
-            continue;
-        }
-        handOff_->changed.wait(lock);
-    }
-    lock.unlock();
-    thread_.join();
-}
-
-bool TComThread::Running() const
-{
-    const std::lock_guard lock(handOff_->mutex);
-    return !handOff_->finished;
+    ::SetEvent(stopSignal_->event.Get());
 }
