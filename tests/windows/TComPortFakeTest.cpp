@@ -318,4 +318,35 @@ TEST_F(TComPortFake, HangUpWhileIdleLetsGoOfTheDevice)
     EXPECT_FALSE(port.Connected());
 }
 
+// Wine ends a pending wait with 995 when the line hangs up, which is also how a wait ends for
+// other reasons: the device's own answer tells a lost device from one that is still there.
+TEST_F(TComPortFake, AbortedWaitOnAGoneDeviceIsAHangUp)
+{
+    TQueuedSyncTarget target;
+    TComPort port;
+    port.SetSyncTarget(&target);
+    port.Open();
+    api.failures["ClearCommError"] = ERROR_NOT_READY;
+    api.EndWait(ERROR_OPERATION_ABORTED);
+    ASSERT_EQ(target.RunPosted(), 1);
+    api.failures.clear();
+    EXPECT_FALSE(port.Connected());
+}
+
+TEST_F(TComPortFake, AbortedWaitOnALiveDeviceEndsTheWatchOnly)
+{
+    TQueuedSyncTarget target;
+    TComPort port;
+    port.SetSyncTarget(&target);
+    port.Open();
+    api.EndWait(ERROR_OPERATION_ABORTED);
+    for (int tries = 0; tries < 100 && port.EventThreadRunning(); ++tries)
+        ::Sleep(10);
+    EXPECT_FALSE(port.EventThreadRunning());
+    EXPECT_EQ(target.RunPosted(), 0);
+    EXPECT_TRUE(port.Connected());
+    port.Close();
+    EXPECT_FALSE(port.Connected());
+}
+
 }  // namespace

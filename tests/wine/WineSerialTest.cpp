@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         if (!TWineProbe::Available())
-            GTEST_SKIP() << "runs inside the Windows test session: scripts/test windows";
+            FAIL() << "runs inside the Windows test session only: scripts/test windows";
     }
 
     // The milliseconds of a "read" answer.
@@ -72,5 +72,158 @@ INSTANTIATE_TEST_SUITE_P(Rates, WineSerialAtRate, testing::Values(0, 1, 2, 3),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::to_string(1200 << info.param);
                          });
+
+TEST_F(WineSerial, SpeedChangedWhileOpenIsInForceForTheNextFrame)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+
+    // Channel 11 at 9600: three frames at 1200, then the port and the module at 9600.
+    EXPECT_EQ(probe.Ask("writeop 3 10"), "ok Zapis udany.");
+    EXPECT_EQ(module->SerialRate(), 9600u);
+    EXPECT_EQ(probe.Ask("write " + std::string(kReadFrame)), "ok 3");
+    ASSERT_TRUE(module->WaitForFrames(5, 2000ms));
+    const auto heard = module->Heard();
+    ASSERT_EQ(heard.size(), 5u);
+    for (std::size_t frame = 1; frame <= 3; ++frame)
+        EXPECT_EQ(heard[frame].lineSpeed, 1200u) << "write frame " << frame;
+    EXPECT_EQ(heard[4].lineSpeed, 9600u);
+    EXPECT_TRUE(heard[4].accepted);
+
+    // Its answer is drained while the window is idle; the next read sees only its own.
+    EXPECT_GE(std::stoi(Words(probe.Ask("idle 500"))[1]), 1);
+    EXPECT_EQ(probe.Ask("readop 3"), "ok Odczyt udany.|10|1");
+}
+
+// What a read of the configuration reply returns when the module misbehaves; the read rule
+// ends it at its 1000 ms time-out with what arrived, and the operation judges that.
+struct TMisbehaviour {
+    const char* name;
+    Fault fault;
+    int received;
+};
+
+class WineSerialMisbehaving : public WineSerial, public testing::WithParamInterface<TMisbehaviour> {};
+
+TEST_P(WineSerialMisbehaving, ReadEndsAtItsTimeOutWithWhatArrived)
+{
+    const TMisbehaviour& c = GetParam();
+    TComOneModule module(ModuleAt(1200));
+    module->SetFault(c.fault);
+    module->SetShortLength(2);
+    module->SetLateDelay(1400ms);
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("rate 1200"), "ok");
+    ASSERT_EQ(probe.Ask("open"), "ok");
+
+    ASSERT_EQ(probe.Ask("write " + std::string(kReadFrame)), "ok 3");
+    const std::string answer = probe.Ask("read 16");
+    const std::vector<std::string> words = Words(answer);
+    ASSERT_EQ(words.size(), 4u) << answer;
+    EXPECT_EQ(words[0], "ok");
+    EXPECT_EQ(std::stoi(words[1]), c.received);
+    EXPECT_GE(ElapsedOf(answer), 1000) << answer;
+    EXPECT_LT(ElapsedOf(answer), 1800) << answer;
+
+    // A late answer arrives while idle and is drained; the operation then fails on the next
+    // silence or shortness just the same.
+    probe.Ask("idle 800");
+    EXPECT_EQ(probe.Ask("readop 0"), "ok Odczyt nieudany!|-1|0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WineSerialMisbehaving,
+                         testing::Values(TMisbehaviour{"Silent", Fault::Silent, 0},
+                                         TMisbehaviour{"Short", Fault::ShortReply, 2},
+                                         TMisbehaviour{"Late", Fault::LateReply, 0}),
+                         [](const testing::TestParamInfo<TMisbehaviour>& info) { return info.param.name; });
+
+TEST_F(WineSerial, BytesArrivingBetweenOperationsAreDrained)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+
+    // Would pass for the start of a reply of 414 MHz if it stayed in the queue.
+    module->Send({0x18, 0xAD, 0x3A, 0x80, 0x00, 0x00});
+    EXPECT_GE(std::stoi(Words(probe.Ask("idle 500"))[1]), 1);
+
+    module->SetFault(Fault::Silent);
+    EXPECT_EQ(Words(probe.Ask("read 16"))[1], "0");
+}
+
+TEST_F(WineSerial, HangUpDuringAReadFailsItOnceAndTheDeviceIsReachedAgain)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+
+    module->SetFault(Fault::HangUpOnFrame);
+    const std::vector<std::string> failure = Words(probe.Ask("readop 0"));
+    ASSERT_GE(failure.size(), 2u);
+    EXPECT_EQ(failure[0], "fail");
+    EXPECT_TRUE(failure[1] == "2" || failure[1] == "3") << "error " << failure[1];
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");  // let go of, thread ended
+
+    // While the device is gone a read cannot open it; once it is back, it works.
+    EXPECT_EQ(Words(probe.Ask("readop 0"))[0], "fail");
+    module->SetFault(Fault::None);
+    module->Reopen();
+    EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
+}
+
+TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+    const std::string device = module->SlavePath();
+    EXPECT_GE(OtherProcessesHolding(device), 1);
+
+    module->HangUp();
+    EXPECT_GE(std::stoi(Words(probe.Ask("idle 1000"))[1]), 1);
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");
+
+    module->Reopen();
+    EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
+}
+
+TEST_F(WineSerial, CloseReleasesThePortAndEndsTheEventThread)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+    const std::string device = module->SlavePath();
+    EXPECT_EQ(probe.Ask("state"), "ok 1 1");
+    EXPECT_GE(OtherProcessesHolding(device), 1);
+
+    EXPECT_EQ(probe.Ask("close"), "ok");
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");
+    EXPECT_EQ(OtherProcessesHolding(device), 0);
+
+    EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
+    EXPECT_EQ(probe.Quit(), 0);
+    EXPECT_EQ(OtherProcessesHolding(device), 0);
+}
+
+TEST_F(WineSerial, TransfersOnAClosedPortSendNothing)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    EXPECT_EQ(probe.Ask("write " + std::string(kReadFrame)), "fail 24 -1 Port Not Open");
+    EXPECT_EQ(probe.Ask("read 16"), "fail 24 -1 Port Not Open");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(module->Heard().empty());
+    EXPECT_EQ(module->StrayBytes(), 0u);
+}
+
+TEST_F(WineSerial, AnUnmappedPortCannotBeOpened)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    EXPECT_EQ(probe.Ask("port COM9"), "ok");
+    EXPECT_EQ(probe.Ask("open"), "fail 1 2 Unable to open com port (Error: 2)");
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");
+}
 
 }  // namespace
