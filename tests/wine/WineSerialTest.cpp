@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -215,6 +216,34 @@ TEST_F(WineSerial, TransfersOnAClosedPortSendNothing)
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(module->Heard().empty());
     EXPECT_EQ(module->StrayBytes(), 0u);
+}
+
+// The cable's DTR and RTS start asserted, as the kernel leaves them when a real port opens; the
+// shim records every change the program makes to them.
+TEST_F(WineSerial, DtrAndRtsAreOffWhileOpenAlsoAfterASpeedChange)
+{
+    TComOneModule module(ModuleAt(1200));
+    const std::string log = std::string(std::getenv("MT_WINE_SESSION")) + "/modem-lines.log";
+    std::remove(log.c_str());
+    TWineProbe probe({"MT_PTY_MODEM_LOG=" + log});
+    const auto changes = [&log] {
+        std::vector<std::string> lines;
+        std::ifstream file(log);
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    };
+
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+    ASSERT_FALSE(changes().empty());
+    EXPECT_EQ(changes().back(), "dtr=0 rts=0");
+    const std::size_t afterOpen = changes().size();
+
+    ASSERT_EQ(probe.Ask("readop 3"), "ok Odczyt nieudany!|38|0");  // the module stays at 1200
+    const std::vector<std::string> all = changes();
+    for (std::size_t change = afterOpen; change < all.size(); ++change)
+        EXPECT_EQ(all[change], "dtr=0 rts=0") << "change " << change;
+    std::remove(log.c_str());
 }
 
 TEST_F(WineSerial, AnUnmappedPortCannotBeOpened)
