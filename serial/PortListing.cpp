@@ -17,10 +17,6 @@ private:
     TPortSource& source_;
 };
 
-unsigned char FoldCase(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 bool WithinLimits(const TPortValue& value) {
     return value.Name.size() + 1 <= kPortValueNameChars && value.Data.size() <= kPortValueDataBytes;
 }
@@ -44,19 +40,6 @@ void ReadValues(TPortSource& source, std::vector<std::string>& entries) {
 }
 
 }  // namespace
-
-int ComparePortNames(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 std::vector<std::string> ListPorts(TPortSource& source) {
     std::vector<std::string> entries;

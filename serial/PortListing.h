@@ -39,8 +39,10 @@ inline constexpr std::size_t kPortValueDataBytes = 256;
 // fails with an exception, ends the listing there: nothing is reported.
 std::vector<std::string> ListPorts(TPortSource& source);
 
-// The order of the listing: byte-wise, ASCII letters compared as lower case. The same in every
-// locale. Negative, zero or positive like strcmp.
+// The order of the listing, and how the stored port is matched to an entry; each platform's own
+// (serial/PortNameOrder.cpp, serial/windows/PortNameOrder.cpp). POSIX: byte-wise, ASCII letters
+// compared as lower case, the same in every locale. Windows: the system's comparison in the
+// user's locale, ignoring letter case. Negative, zero or positive like strcmp.
 int ComparePortNames(std::string_view a, std::string_view b);
 inline bool PortNamesEqual(std::string_view a, std::string_view b) {
     return ComparePortNames(a, b) == 0;

@@ -18,8 +18,8 @@ TApplicationWindow::TApplicationWindow(const std::wstring& title)
     windowClass.lpszClassName = kClassName;
     windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
     ::RegisterClassExW(&windowClass);
-    // Never shown: a popup of no size, so that nothing of it reaches the screen.
-    handle_ = ::CreateWindowExW(0, kClassName, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    // A popup of no size, so that nothing of it reaches the screen even while it is shown.
+    handle_ = ::CreateWindowExW(0, kClassName, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     if (!handle_)
         throw std::runtime_error("cannot create the application window");
@@ -28,6 +28,11 @@ TApplicationWindow::TApplicationWindow(const std::wstring& title)
 TApplicationWindow::~TApplicationWindow()
 {
     ::DestroyWindow(handle_);
+}
+
+void TApplicationWindow::ShowTaskBarEntry() const
+{
+    ::ShowWindow(handle_, SW_SHOWNOACTIVATE);
 }
 
 std::wstring TApplicationWindow::Title() const

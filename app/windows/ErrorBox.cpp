@@ -48,7 +48,7 @@ void TErrorBox::Show(const std::wstring& message) const
     const std::wstring text = WithFullStop(message);
     const std::wstring title = WindowText(applicationWindow_);
 
-    // The box disables only its owner, the hidden window: every other window of the tool is
+    // The box disables only its owner, the application window: every other window of the tool is
     // disabled here, so that clicks on the main window do nothing while the box is up.
     const HWND active = ::GetActiveWindow();
     TWindowSearch search{applicationWindow_, {}};

@@ -11,7 +11,7 @@
 std::wstring WithFullStop(const std::wstring& message);
 
 // Shows each failure that escaped an event handler in a message box owned by the application's
-// hidden window: the message (full-stop rule), the title read back from that window, the stop
+// window: the message (full-stop rule), the title read back from that window, the stop
 // icon and one OK button. The tool's other windows take no input while it is up; their
 // messages, the port's hand-offs among them, are still served by the box's own loop. Returns
 // when the user has dismissed it, with the window that was active before active again.

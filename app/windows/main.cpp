@@ -10,7 +10,7 @@
 #include "app/windows/ApplicationTitle.h"
 #include "app/windows/ApplicationWindow.h"
 #include "app/windows/ErrorBox.h"
-#include "app/windows/MachinePortSource.h"
+#include "serial/windows/RegistryPortSource.h"
 #include "ui/windows/TForm1.h"
 #include "ui/windows/Utf16.h"
 
@@ -40,18 +40,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     const std::wstring title = ApplicationTitle();
     std::unique_ptr<TApplicationWindow> application;
-    std::unique_ptr<TPortSource> ports;
+    TRegistryPortSource ports;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TErrorBox> errorBox;
     try {
         application = std::make_unique<TApplicationWindow>(title);
         errorBox = std::make_unique<TErrorBox>(application->Handle());
-        ports = MachinePortSource();
         Form1 = std::make_unique<TForm1>(
             application->Handle(),
-            [box = errorBox.get()](const std::exception& failure) { box->Show(failure); }, *ports);
+            [box = errorBox.get()](const std::exception& failure) { box->Show(failure); }, ports);
         Form1->SetQuitsWhenClosed(true);
         Form1->Show();
+        application->ShowTaskBarEntry();
     } catch (const std::exception& failure) {
         ::MessageBoxW(nullptr, Utf16FromUtf8(failure.what()).c_str(), title.c_str(),
                       MB_OK | MB_ICONERROR);

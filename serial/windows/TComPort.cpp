@@ -10,6 +10,7 @@
 #include "serial/windows/CommApi.h"
 #include "serial/windows/CommSettings.h"
 #include "serial/windows/ExclusiveDevice.h"
+#include "serial/windows/WideText.h"
 #include "serial/TComThread.h"
 #include "serial/windows/ComWatchedDevice.h"
 
@@ -18,17 +19,6 @@ namespace {
 [[noreturn]] void Raise(TComErrorNumber number, DWORD error)
 {
     throw EComPort(number, static_cast<int>(error));
-}
-
-std::wstring Widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
 }
 
 // Owns the completion signal of one transfer record.

@@ -30,6 +30,14 @@ private:
     HANDLE handle_;
 };
 
+// The code a status query of the device fails with; ERROR_SUCCESS while it answers.
+DWORD DeviceFailure(TCommApi& api, HANDLE device)
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    return api.ClearCommError(device, &errors, &status) ? ERROR_SUCCESS : api.LastError();
+}
+
 void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
 {
     TEvent waitDone;
@@ -59,10 +67,18 @@ void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE 
                                                                                       : api.LastError();
             }
         }
+        if (error == ERROR_OPERATION_ABORTED) {
+            // Not our stop (that took the branch above): Wine ends the wait so when the line
+            // hangs up, and Windows may when the device goes. Whether it is gone, the device
+            // itself tells.
+            error = DeviceFailure(api, device);
+            if (error == ERROR_SUCCESS)
+                return;  // still there, yet nothing more to watch
+        }
         if (error != ERROR_SUCCESS) {
             if (CommDeviceIsGone(error))
                 handOff.HandOver(evHangUp);
-            return;  // 995 among others: the wait was ended for us, nothing more to watch
+            return;
         }
         if (::WaitForSingleObject(stopSignal, 0) == WAIT_OBJECT_0)
             return;

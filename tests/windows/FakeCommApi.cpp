@@ -35,6 +35,23 @@ void TFakeCommApi::Arrive(DWORD events)
     pendingWait_ = nullptr;
 }
 
+void TFakeCommApi::EndWait(DWORD error)
+{
+    // The event thread starts its wait a moment after Open returns.
+    for (int tries = 0; tries < 200; ++tries) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (pendingWait_ != nullptr) {
+                results_[pendingWait_] = TResult{FALSE, error, 0};
+                ::SetEvent(pendingWait_->hEvent);
+                pendingWait_ = nullptr;
+                return;
+            }
+        }
+        ::Sleep(5);
+    }
+}
+
 std::vector<std::string> TFakeCommApi::Calls()
 {
     const std::lock_guard lock(mutex_);

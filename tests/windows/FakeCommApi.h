@@ -25,6 +25,8 @@ public:
     void Input(const std::vector<std::uint8_t>& bytes);
     // Ends the pending event wait with these events, or the next wait when none is pending.
     void Arrive(DWORD events);
+    // Ends the pending event wait with a failure (Wine: 995 when the line hangs up).
+    void EndWait(DWORD error);
     std::vector<std::string> Calls();
     DCB LastDcb();
     COMMTIMEOUTS LastTimeouts();

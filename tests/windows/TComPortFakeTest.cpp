@@ -305,16 +305,64 @@ TEST_F(TComPortFake, RefusedPurgeRaisesFiveAndLeavesThePortOpen)
     api.failures.clear();
 }
 
-TEST_F(TComPortFake, HangUpWhileIdleLetsGoOfTheDevice)
-{
+// An open port whose hand-offs wait for the test, playing the idle window.
+class TComPortFakeOpen : public TComPortFake {
+protected:
+    TComPortFakeOpen()
+    {
+        port.SetSyncTarget(&target);
+        port.Open();
+    }
+
     TQueuedSyncTarget target;
     TComPort port;
-    port.SetSyncTarget(&target);
-    port.Open();
-    api.failures["GetOverlappedResult"] = ERROR_BROKEN_PIPE;
-    api.Arrive(EV_RXCHAR);
+};
+
+// How the device is found gone while the port is idle: a transfer of the drain fails, or the
+// event wait ends with 995, as Wine ends it when the line hangs up (and as it also ends for
+// other reasons: then the device's own answer tells a lost device from one still there).
+struct TIdleLoss {
+    const char* name;
+    const char* failing;  // the comm function that now fails
+    DWORD code;
+    DWORD waitError;  // 0: an arrival ends the wait
+};
+
+void PrintTo(const TIdleLoss& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TComPortIdleLoss : public TComPortFakeOpen, public testing::WithParamInterface<TIdleLoss> {};
+
+TEST_P(TComPortIdleLoss, LetsGoOfTheDevice)
+{
+    const TIdleLoss& c = GetParam();
+    api.failures[c.failing] = c.code;
+    if (c.waitError == 0)
+        api.Arrive(EV_RXCHAR);
+    else
+        api.EndWait(c.waitError);
     ASSERT_EQ(target.RunPosted(), 1);
     api.failures.clear();
+    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(port.EventThreadRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpWhileIdle, TComPortIdleLoss, testing::Values(
+    TIdleLoss{"DrainFindsTheOtherEndClosed", "GetOverlappedResult", ERROR_BROKEN_PIPE, 0},
+    TIdleLoss{"AbortedWaitOnAGoneDevice", "ClearCommError", ERROR_NOT_READY, ERROR_OPERATION_ABORTED}),
+    [](const testing::TestParamInfo<TIdleLoss>& info) { return std::string(info.param.name); });
+
+TEST_F(TComPortFakeOpen, AbortedWaitOnALiveDeviceEndsTheWatchOnly)
+{
+    api.EndWait(ERROR_OPERATION_ABORTED);
+    for (int tries = 0; tries < 100 && port.EventThreadRunning(); ++tries)
+        ::Sleep(10);
+    EXPECT_FALSE(port.EventThreadRunning());
+    EXPECT_EQ(target.RunPosted(), 0);
+    EXPECT_TRUE(port.Connected());
+    port.Close();
     EXPECT_FALSE(port.Connected());
 }
 

@@ -9,15 +9,15 @@
 
 namespace {
 
-// Port names are single-byte text in the system's code page; the control shows them as such.
+// The port source hands names on as UTF-8.
 std::wstring Shown(const std::string& name)
 {
     if (name.empty())
         return {};
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
                                              nullptr, 0);
     std::wstring text(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), text.data(), length);
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), text.data(), length);
     return text;
 }
 

@@ -32,7 +32,7 @@ public:
     bool AutoApply() const { return autoApply_; }
     void SetAutoApply(bool on) { autoApply_ = on; }
 
-    // The selected entry's name as listed (single-byte text), empty with no selection.
+    // The selected entry's name as listed (UTF-8), empty with no selection.
     std::string Text() const;
     // Selects the first entry equal to `text` ignoring letter case; otherwise changes nothing.
     void SetText(const std::string& text);

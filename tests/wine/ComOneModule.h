@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "sim/SimulatedModule.h"
+
+// A simulated module of the test's own behind the Wine session's COM1: the session maps COM1
+// to a link in its folder, and the module points that link at its pseudo-terminal while it
+// lives. Afterwards the link names the session's resting pseudo-terminal again, so that every
+// Windows program still finds COM1 on a pseudo-terminal.
+class TComOneModule {
+public:
+    explicit TComOneModule(TSimulatedModule::Config config = {});
+    ~TComOneModule();
+    TComOneModule(const TComOneModule&) = delete;
+    TComOneModule& operator=(const TComOneModule&) = delete;
+
+    TSimulatedModule& Module() { return *module_; }
+    TSimulatedModule* operator->() { return &*module_; }
+
+private:
+    static TSimulatedModule::Config Linked(TSimulatedModule::Config config);
+
+    std::string link_;
+    std::string resting_;  // where the link pointed before
+    std::optional<TSimulatedModule> module_;  // gone before the link is put back
+};
+
+// How many processes other than this one hold `device` open.
+int OtherProcessesHolding(const std::string& device);

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/wine/ComOneModule.h"
+#include "tests/wine/WineProbe.h"
+
+// The Windows port object and the operations, under Wine, against the simulated module behind
+// COM1: the probe runs the Windows side, this test the module's side.
+namespace {
+
+using namespace std::chrono_literals;
+using Fault = TSimulatedModule::Fault;
+
+constexpr std::uint32_t kModuleFrequency = 433000000;  // channel 39, index 38
+constexpr const char* kReadFrame = "aafae1";
+const std::string kReadOk = "ok Odczyt udany.|38|1";
+
+TSimulatedModule::Config ModuleAt(std::uint32_t rate)
+{
+    TSimulatedModule::Config config;
+    config.frequency = kModuleFrequency;
+    config.serialRate = rate;
+    return config;
+}
+
+class WineSerial : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+
+    void SetUp() override
+    {
+        if (!TWineProbe::Available())
+            FAIL() << "runs inside the Windows test session only: scripts/test windows";
+    }
+
+    // The milliseconds of a "read" answer.
+    static long ElapsedOf(const std::string& answer)
+    {
+        const std::vector<std::string> words = Words(answer);
+        return words.size() == 4 ? std::stol(words[3]) : -1;
+    }
+};
+
+class WineSerialAtRate : public WineSerial, public testing::WithParamInterface<int> {};
+
+TEST_P(WineSerialAtRate, ReadOperationShowsTheModulesChannel)
+{
+    const int rateIndex = GetParam();
+    const std::uint32_t rate = 1200u << rateIndex;
+    TComOneModule module(ModuleAt(rate));
+    TWineProbe probe;
+
+    EXPECT_EQ(probe.Ask("readop " + std::to_string(rateIndex)), kReadOk);
+
+    const auto heard = module->Heard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].lineSpeed, rate);
+    EXPECT_TRUE(heard[0].accepted);
+    EXPECT_EQ(probe.Quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WineSerialAtRate, testing::Values(0, 1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(1200 << info.param);
+                         });
+
+TEST_F(WineSerial, SpeedChangedWhileOpenIsInForceForTheNextFrame)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+
+    // Channel 11 at 9600: three frames at 1200, then the port and the module at 9600.
+    EXPECT_EQ(probe.Ask("writeop 3 10"), "ok Zapis udany.");
+    EXPECT_EQ(module->SerialRate(), 9600u);
+    EXPECT_EQ(probe.Ask("write " + std::string(kReadFrame)), "ok 3");
+    ASSERT_TRUE(module->WaitForFrames(5, 2000ms));
+    const auto heard = module->Heard();
+    ASSERT_EQ(heard.size(), 5u);
+    for (std::size_t frame = 1; frame <= 3; ++frame)
+        EXPECT_EQ(heard[frame].lineSpeed, 1200u) << "write frame " << frame;
+    EXPECT_EQ(heard[4].lineSpeed, 9600u);
+    EXPECT_TRUE(heard[4].accepted);
+
+    // Its answer is drained while the window is idle; the next read sees only its own.
+    EXPECT_GE(std::stoi(Words(probe.Ask("idle 500"))[1]), 1);
+    EXPECT_EQ(probe.Ask("readop 3"), "ok Odczyt udany.|10|1");
+}
+
+// What a read of the configuration reply returns when the module misbehaves; the read rule
+// ends it at its 1000 ms time-out with what arrived, and the operation judges that.
+struct TMisbehaviour {
+    const char* name;
+    Fault fault;
+    int received;
+};
+
+class WineSerialMisbehaving : public WineSerial, public testing::WithParamInterface<TMisbehaviour> {};
+
+TEST_P(WineSerialMisbehaving, ReadEndsAtItsTimeOutWithWhatArrived)
+{
+    const TMisbehaviour& c = GetParam();
+    TComOneModule module(ModuleAt(1200));
+    module->SetFault(c.fault);
+    module->SetShortLength(2);
+    module->SetLateDelay(1400ms);
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("rate 1200"), "ok");
+    ASSERT_EQ(probe.Ask("open"), "ok");
+
+    ASSERT_EQ(probe.Ask("write " + std::string(kReadFrame)), "ok 3");
+    const std::string answer = probe.Ask("read 16");
+    const std::vector<std::string> words = Words(answer);
+    ASSERT_EQ(words.size(), 4u) << answer;
+    EXPECT_EQ(words[0], "ok");
+    EXPECT_EQ(std::stoi(words[1]), c.received);
+    EXPECT_GE(ElapsedOf(answer), 1000) << answer;
+    EXPECT_LT(ElapsedOf(answer), 1800) << answer;
+
+    // A late answer arrives while idle and is drained; the operation then fails on the next
+    // silence or shortness just the same.
+    probe.Ask("idle 800");
+    EXPECT_EQ(probe.Ask("readop 0"), "ok Odczyt nieudany!|-1|0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WineSerialMisbehaving,
+                         testing::Values(TMisbehaviour{"Silent", Fault::Silent, 0},
+                                         TMisbehaviour{"Short", Fault::ShortReply, 2},
+                                         TMisbehaviour{"Late", Fault::LateReply, 0}),
+                         [](const testing::TestParamInfo<TMisbehaviour>& info) { return info.param.name; });
+
+TEST_F(WineSerial, BytesArrivingBetweenOperationsAreDrained)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+
+    // Would pass for the start of a reply of 414 MHz if it stayed in the queue.
+    module->Send({0x18, 0xAD, 0x3A, 0x80, 0x00, 0x00});
+    EXPECT_GE(std::stoi(Words(probe.Ask("idle 500"))[1]), 1);
+
+    module->SetFault(Fault::Silent);
+    EXPECT_EQ(Words(probe.Ask("read 16"))[1], "0");
+}
+
+TEST_F(WineSerial, HangUpDuringAReadFailsItOnceAndTheDeviceIsReachedAgain)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+
+    module->SetFault(Fault::HangUpOnFrame);
+    const std::vector<std::string> failure = Words(probe.Ask("readop 0"));
+    ASSERT_GE(failure.size(), 2u);
+    EXPECT_EQ(failure[0], "fail");
+    EXPECT_TRUE(failure[1] == "2" || failure[1] == "3") << "error " << failure[1];
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");  // let go of, thread ended
+
+    // While the device is gone a read cannot open it; once it is back, it works.
+    EXPECT_EQ(Words(probe.Ask("readop 0"))[0], "fail");
+    module->SetFault(Fault::None);
+    module->Reopen();
+    EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
+}
+
+TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+    const std::string device = module->SlavePath();
+    EXPECT_GE(OtherProcessesHolding(device), 1);
+
+    module->HangUp();
+    EXPECT_GE(std::stoi(Words(probe.Ask("idle 1000"))[1]), 1);
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");
+
+    module->Reopen();
+    EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
+}
+
+TEST_F(WineSerial, CloseReleasesThePortAndEndsTheEventThread)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+    const std::string device = module->SlavePath();
+    EXPECT_EQ(probe.Ask("state"), "ok 1 1");
+    EXPECT_GE(OtherProcessesHolding(device), 1);
+
+    EXPECT_EQ(probe.Ask("close"), "ok");
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");
+    EXPECT_EQ(OtherProcessesHolding(device), 0);
+
+    EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
+    EXPECT_EQ(probe.Quit(), 0);
+    EXPECT_EQ(OtherProcessesHolding(device), 0);
+}
+
+TEST_F(WineSerial, TransfersOnAClosedPortSendNothing)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    EXPECT_EQ(probe.Ask("write " + std::string(kReadFrame)), "fail 24 -1 Port Not Open");
+    EXPECT_EQ(probe.Ask("read 16"), "fail 24 -1 Port Not Open");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(module->Heard().empty());
+    EXPECT_EQ(module->StrayBytes(), 0u);
+}
+
+// The cable's DTR and RTS start asserted, as the kernel leaves them when a real port opens; the
+// shim records every change the program makes to them.
+TEST_F(WineSerial, DtrAndRtsAreOffWhileOpenAlsoAfterASpeedChange)
+{
+    TComOneModule module(ModuleAt(1200));
+    const std::string log = std::string(std::getenv("MT_WINE_SESSION")) + "/modem-lines.log";
+    std::remove(log.c_str());
+    TWineProbe probe({"MT_PTY_MODEM_LOG=" + log});
+    const auto changes = [&log] {
+        std::vector<std::string> lines;
+        std::ifstream file(log);
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    };
+
+    ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
+    ASSERT_FALSE(changes().empty());
+    EXPECT_EQ(changes().back(), "dtr=0 rts=0");
+    const std::size_t afterOpen = changes().size();
+
+    ASSERT_EQ(probe.Ask("readop 3"), "ok Odczyt nieudany!|38|0");  // the module stays at 1200
+    const std::vector<std::string> all = changes();
+    for (std::size_t change = afterOpen; change < all.size(); ++change)
+        EXPECT_EQ(all[change], "dtr=0 rts=0") << "change " << change;
+    std::remove(log.c_str());
+}
+
+TEST_F(WineSerial, AnUnmappedPortCannotBeOpened)
+{
+    TComOneModule module(ModuleAt(1200));
+    TWineProbe probe;
+    EXPECT_EQ(probe.Ask("port COM9"), "ok");
+    EXPECT_EQ(probe.Ask("open"), "fail 1 2 Unable to open com port (Error: 2)");
+    EXPECT_EQ(probe.Ask("state"), "ok 0 0");
+}
+
+}  // namespace
