@@ -31,6 +31,6 @@ void TLabel::SizeToText()
     ::GetTextMetricsW(dc, &metrics);
     ::SelectObject(dc, before);
     ::ReleaseDC(handle_, dc);
-    ::SetWindowPos(handle_, nullptr, 0, 0, extent.cx, metrics.tmHeight,
+    ::SetWindowPos(handle_, nullptr, 0, 0, extent.cx + TextSlack(metrics), metrics.tmHeight,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
