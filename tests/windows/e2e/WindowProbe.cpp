@@ -3,6 +3,8 @@
 //   window LEFT TOP RIGHT BOTTOM          the outer frame
 //   NAME X Y ENABLED INDEX                a control's centre; INDEX is a list's selection
 //   status TEXT                           the status label's text (UTF-8)
+//   enabled 0|1                           whether the window takes input
+//   box X Y TITLE|TEXT                    a message box that is up: its centre, caption, text
 // Exits 1 when the window is not there.
 
 #include <windows.h>
@@ -40,6 +42,33 @@ BOOL CALLBACK ReportStatus(HWND child, LPARAM window)
     return TRUE;
 }
 
+BOOL CALLBACK FindBoxText(HWND child, LPARAM text)
+{
+    wchar_t className[16] = {};
+    ::GetClassNameW(child, className, 16);
+    if (std::wstring(className) == L"Static" && ::GetWindowTextLengthW(child) > 0) {
+        wchar_t line[256] = {};
+        ::GetWindowTextW(child, line, 256);
+        *reinterpret_cast<std::wstring*>(text) = line;
+    }
+    return TRUE;
+}
+
+void ReportBox()
+{
+    const HWND box = ::FindWindowW(L"#32770", nullptr);
+    if (!box || !::IsWindowVisible(box))
+        return;
+    RECT r{};
+    ::GetWindowRect(box, &r);
+    wchar_t title[128] = {};
+    ::GetWindowTextW(box, title, 128);
+    std::wstring text;
+    ::EnumChildWindows(box, &FindBoxText, reinterpret_cast<LPARAM>(&text));
+    std::printf("box %ld %ld %s|%s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                Utf8FromUtf16(title).c_str(), Utf8FromUtf16(text).c_str());
+}
+
 }  // namespace
 
 int wmain()
@@ -56,5 +85,7 @@ int wmain()
     Report("rate", ::GetDlgItem(window, kIdComboBox1));
     Report("channel", ::GetDlgItem(window, kIdComboBox2));
     ::EnumChildWindows(window, &ReportStatus, reinterpret_cast<LPARAM>(window));
+    std::printf("enabled %d\n", ::IsWindowEnabled(window) ? 1 : 0);
+    ReportBox();
     return 0;
 }
