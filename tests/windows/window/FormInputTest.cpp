@@ -97,6 +97,24 @@ TEST_F(WindowTest, EnabledStatesFollowEachPick)
     EXPECT_TRUE(failures_.empty());
 }
 
+TEST_F(WindowTest, PickOfAPortThatCannotBeOpenedWhileOpenShowsTheFailureAndRunsNoHandler)
+{
+    // COM1 is the session's simulated module; COM9 is mapped to nothing.
+    CreateForm({"COM1", kNoSuchPort});
+    ShowForm();
+    PickWithKeyboard(form_->ComboBox1.Handle(), 0);
+    form_->ComPort1.Open();  // as a read before would have left it
+    PlayChannelRead(38);
+
+    PickWithKeyboard(form_->ComComboBox1.Handle(), 1);
+    EXPECT_EQ(failures_, (std::vector<std::string>{"Unable to open com port (Error: 2)"}));
+    EXPECT_EQ(form_->Label4.Caption(), L"Odczyt udany.") << "ComComboBox1Change did not run";
+    EXPECT_EQ(Enabled(), (TEnabled{on, on, on}));
+    EXPECT_FALSE(form_->ComPort1.Connected());
+    EXPECT_EQ(form_->ComPort1.Port(), kNoSuchPort) << "the next read tries the new port";
+    EXPECT_EQ(form_->ComComboBox1.ItemIndex(), 1);
+}
+
 TEST_F(WindowTest, TakingTheSelectedEntryAgainRunsNoHandler)
 {
     CreateForm();
