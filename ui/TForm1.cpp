@@ -5,8 +5,6 @@
 
 #include <utility>
 
-#include "operations/ReadOperation.h"
-#include "operations/WriteOperation.h"
 #include "ui/WindowFonts.h"
 
 namespace {
@@ -137,33 +135,32 @@ void TForm1::Guarded(const std::function<void()>& handler) const
 
 void TForm1::Button1Click(QObject*)
 {
-    ReadOperation(ComPort1, *this, moduleState_);
+    handlers_.Button1Click();
 }
 
 void TForm1::ComComboBox1Change(QObject*)
 {
-    ComboBox2.setEnabled(false);
-    Button2.setEnabled(false);
-    Label4.SetCaption(QString());
-    RepaintNow();
+    handlers_.ComComboBox1Change();
 }
 
 void TForm1::Button2Click(QObject*)
 {
-    WriteOperation(ComPort1, *this, moduleState_);
+    handlers_.Button2Click();
 }
 
 void TForm1::ComboBox2Change(QObject*)
 {
-    Label4.SetCaption(QString());
-    RepaintNow();
+    handlers_.ComboBox2Change();
 }
 
 void TForm1::ComboBox1Change(QObject*)
 {
-    Label4.SetCaption(QString());
-    Button1.setEnabled(true);
-    RepaintNow();
+    handlers_.ComboBox1Change();
+}
+
+void TForm1::SetReadButtonEnabled(bool enabled)
+{
+    Button1.setEnabled(enabled);
 }
 
 void TForm1::SetStatusText(const std::string& text)

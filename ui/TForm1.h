@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "operations/ModuleState.h"
-#include "operations/OperationView.h"
+#include "operations/FormHandlers.h"
+#include "operations/FormView.h"
 #include "serial/TComPort.h"
 #include "serial/widgets/TComComboBox.h"
 #include "serial/widgets/TDropDownList.h"
@@ -15,9 +15,9 @@
 class TPortSource;
 
 // The tool's only window: port, rate and channel selectors, "Odczyt" and "Zapis", the captions,
-// the status label, and the port object. Its handlers enforce the order of work (rate, read,
-// then write) through the enabled states of Button1, Button2 and ComboBox2.
-class TForm1 : public QWidget, public TOperationView {
+// the status label, and the port object. It builds the Qt controls and forwards their events to
+// the handlers' rules (operations/FormHandlers.h), which reach the controls through TFormView.
+class TForm1 : public QWidget, public TFormView {
 public:
     // `showFailure` gets every failure that escapes a handler. `portSource` lists the ports for
     // the port selector (nullptr: the machine's list); not owned, and read again whenever the
@@ -29,7 +29,6 @@ private:
     // Declared before the port object: the port's hand-offs run through them until it is closed.
     TFailureDisplay showFailure_;
     TQtComSyncTarget syncTarget_;
-    TModuleState moduleState_;  // the operations' working variables for the whole run
 
 public:
     TComPort ComPort1;
@@ -50,7 +49,8 @@ public:
     void ComboBox2Change(QObject* sender);
     void ComboBox1Change(QObject* sender);
 
-    // TOperationView
+    // TFormView
+    void SetReadButtonEnabled(bool enabled) override;
     void SetStatusText(const std::string& text) override;
     void RepaintNow() override;
     int RateIndex() const override;
@@ -60,6 +60,8 @@ public:
     void SetWriteButtonEnabled(bool enabled) override;
 
 private:
+    TFormHandlers handlers_{ComPort1, *this};
+
     void BuildPortSelector();
     void PlaceControls();
     void BindEvents();

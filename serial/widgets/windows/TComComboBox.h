@@ -1,0 +1,60 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "serial/widgets/windows/TDropDownList.h"
+
+class TComPort;
+class TPortSource;
+
+// The port selector on Windows: a drop-down list of the serial ports that the system lists
+// (through a TPortSource), bound to a port object. A user's pick that moves the selection is
+// written to the port object's Port first; only then OnChange runs. The list is read once, when
+// ComProperty becomes cpPort; no device is opened for it.
+//
+// Lifetime: the bound port is read or written only in SetComPort and while a pick is applied;
+// an owner that destroys the port first unbinds it (SetComPort(nullptr)).
+class TComComboBox : public TDropDownList {
+public:
+    enum TComProperty { cpNone, cpPort };
+
+    // `source` lists the ports; not owned, read while ComProperty becomes cpPort.
+    explicit TComComboBox(TPortSource& source);
+
+    TComProperty ComProperty() const { return comProperty_; }
+    // cpPort runs the port listing (and selects the first entry while no port is bound);
+    // cpNone empties the list. The same value again does nothing. Needs the control created.
+    void SetComProperty(TComProperty property);
+
+    bool AutoApply() const { return autoApply_; }
+    void SetAutoApply(bool on) { autoApply_ = on; }
+
+    // The selected entry's name as listed (UTF-8), empty with no selection.
+    std::string Text() const;
+    // Selects the first entry equal to `text` ignoring letter case; otherwise changes nothing.
+    void SetText(const std::string& text);
+
+    TComPort* ComPort() const { return comPort_; }
+    // Binds the selector (not owned): selects the first entry equal to the port's name ignoring
+    // letter case, or clears the selection; the port is not changed. nullptr unbinds.
+    void SetComPort(TComPort* port);
+
+    // Runs after a user's pick has been written to the port object (never for code changes).
+    std::function<void()> OnChange;
+    // Gets the failure of a pick (EComPort from the port, and then OnChange does not run, or a
+    // failure of OnChange). Nothing ever propagates into the window procedure.
+    std::function<void(const std::exception& failure)> OnFailure;
+
+private:
+    int FindEntryIgnoringCase(const std::string& name) const;
+    void ApplyPick(int index);
+
+    TPortSource& source_;
+    std::vector<std::string> names_;  // the entries as listed, so a pick hands on exact bytes
+    TComProperty comProperty_ = cpNone;
+    bool autoApply_ = false;
+    TComPort* comPort_ = nullptr;
+};
