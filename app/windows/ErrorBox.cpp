@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 
 std::wstring WithFullStop(const std::wstring& message)
 {
@@ -38,7 +38,7 @@ std::wstring WindowText(HWND window)
 
 void TErrorBox::Show(const std::exception& failure) const
 {
-    Show(Utf16FromUtf8(failure.what()));
+    Show(Widen(failure.what()));
 }
 
 void TErrorBox::Show(const std::wstring& message) const

@@ -12,7 +12,7 @@
 #include "app/windows/ErrorBox.h"
 #include "serial/windows/RegistryPortSource.h"
 #include "ui/windows/TForm1.h"
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Form1->Show();
         application->ShowTaskBarEntry();
     } catch (const std::exception& failure) {
-        ::MessageBoxW(nullptr, Utf16FromUtf8(failure.what()).c_str(), title.c_str(),
+        ::MessageBoxW(nullptr, Widen(failure.what()).c_str(), title.c_str(),
                       MB_OK | MB_ICONERROR);
         return kStartupFailed;
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ void TForm1::SetReadButtonEnabled(bool enabled)
 
 void TForm1::SetStatusText(const std::string& text)
 {
-    Label4.SetCaption(Utf16FromUtf8(text));
+    Label4.SetCaption(Widen(text));
 }
 
 void TForm1::RepaintNow()

@@ -266,6 +266,8 @@ void TSoak::Impl::AfterOperation(TSoakFault fault, TOperation operation, bool fa
         module.SetFault(Fault::GarbageWhileIdle);
         sync.IdleFor(20ms);
         module.SetFault(Fault::None);
+        // Its last bursts can reach the port later than one quiet spell, as extra bytes can.
+        sync.IdleFor(50ms);
     }
     IdleUntilQuiet();
     // An unplugged line comes back before the next operation, or after one more has met it.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ui/windows/TForm1.h"
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ BOOL CALLBACK ReportStatus(HWND child, LPARAM window)
     if (std::wstring(className) == L"Static" && topLeft.y == 16) {
         wchar_t text[128] = {};
         ::GetWindowTextW(child, text, 128);
-        std::printf("status %s\n", Utf8FromUtf16(text).c_str());
+        std::printf("status %s\n", Narrow(text).c_str());
     }
     return TRUE;
 }
@@ -66,7 +66,7 @@ void ReportBox()
     std::wstring text;
     ::EnumChildWindows(box, &FindBoxText, reinterpret_cast<LPARAM>(&text));
     std::printf("box %ld %ld %s|%s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
-                Utf8FromUtf16(title).c_str(), Utf8FromUtf16(text).c_str());
+                Narrow(title).c_str(), Narrow(text).c_str());
 }
 
 }  // namespace

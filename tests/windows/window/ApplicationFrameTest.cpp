@@ -6,7 +6,7 @@
 #include "app/windows/ApplicationTitle.h"
 #include "app/windows/ApplicationWindow.h"
 #include "app/windows/ErrorBox.h"
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(ApplicationTitleTest, LastBackslashFirstFullStopAndTheCaseRule)
         {L"Relative.EXE", L"Relative"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ApplicationTitle(c.path), c.title) << Utf8FromUtf16(c.path);
+        EXPECT_EQ(ApplicationTitle(c.path), c.title) << Narrow(c.path);
 }
 
 TEST(ApplicationTitleTest, OfThisProgram)
@@ -50,7 +50,7 @@ TEST(ErrorBoxTest, FullStopAfterACharacterThatSortsAfterIt)
         {L"kanał", L"kanał."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WithFullStop(c.message), c.shown) << Utf8FromUtf16(c.message);
+        EXPECT_EQ(WithFullStop(c.message), c.shown) << Narrow(c.message);
 }
 
 // The box as a user meets it: found while it is up, answered with its OK button.

@@ -2,7 +2,7 @@
 
 #include "WindowFixture.h"
 
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string FaceOf(HWND control)
     ::GetTextFaceW(dc, LF_FACESIZE, face);
     ::SelectObject(dc, before);
     ::ReleaseDC(control, dc);
-    return "face " + Utf8FromUtf16(face);
+    return "face " + Narrow(face);
 }
 
 TEST_F(WindowTest, FrameIsAFixedToolWindowWithOnlyACloseBox)
@@ -134,7 +134,7 @@ TEST_F(WindowTest, CaptionsAreSizedToTheirTexts)
         EXPECT_EQ(TextOf(c.label.Handle()), c.text);
         const RECT r = ClientRectOf(c.label.Handle());
         const SIZE size = TextSize(c.label.Handle(), c.text);
-        EXPECT_EQ(r, (RECT{c.at.x, c.at.y, c.at.x + size.cx, c.at.y + size.cy})) << Utf8FromUtf16(c.text);
+        EXPECT_EQ(r, (RECT{c.at.x, c.at.y, c.at.x + size.cx, c.at.y + size.cy})) << Narrow(c.text);
         EXPECT_GE(size.cy, 12) << FaceOf(c.label.Handle());
         EXPECT_LE(size.cy, 14) << FaceOf(c.label.Handle());
         // One line whatever the width: no word wrap can push the colon off.
@@ -151,7 +151,7 @@ TEST_F(WindowTest, EveryStatusTextStartsAtTheSameLeftEdge)
         << "empty at start: one blank wide";
     for (const char* text : {"Odczyt nieudany!", "Proszę czekać...", "Odczyt udany.", "Zapis udany.", "Zapis nieudany!", ""}) {
         form_->SetStatusText(text);
-        const std::wstring wide = Utf16FromUtf8(text);
+        const std::wstring wide = Widen(text);
         const SIZE size = TextSize(status, wide.empty() ? L" " : wide);
         EXPECT_EQ(ClientRectOf(status), (RECT{40, 16, 40 + size.cx, 16 + size.cy})) << text;
         EXPECT_EQ(TextOf(status), wide);

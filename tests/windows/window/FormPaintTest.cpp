@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "ui/windows/Utf16.h"
+#include "serial/windows/WideText.h"
 #include "ui/windows/Win32ComSyncTarget.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST_P(FontTest, EveryPolishLetterHasAGlyphUnderAnEnglishCodePage)
                    ::GetTextFaceW(dc, LF_FACESIZE, face);
                    ::SelectObject(dc, before);
                    ::DeleteDC(dc);
-                   return Utf8FromUtf16(face);
+                   return Narrow(face);
                }();
     }
 }
