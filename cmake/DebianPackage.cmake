@@ -24,14 +24,14 @@ set(CPACK_PACKAGE_CONTACT "${MT_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for the Kovrel MT-307c radio module")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configuration tool for the Kovrel MT-307c radio module
- Reads and writes the radio channel (81 channels, 414 to 454 MHz) and the serial rate
- of a Kovrel MT-307c radio module over a serial line.
- .
- The package holds the window mt307c-konfig (in Polish), the command-line companion
- mt307c, which does the same on many ports at once with output for scripts and finds a
- module's rate, and mt307c-sim, a simulated module on a pseudo-terminal for trying both
- without hardware.")
+# CPack puts the summary first and indents each of these lines; an empty line becomes " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Reads and writes the radio channel (81 channels, 414 to 454 MHz) and
+the serial rate of a Kovrel MT-307c radio module over a serial line.
+
+The package holds the window mt307c-konfig (in Polish); mt307c, the same
+on the command line, on many ports at once, with output for scripts and a
+scan that finds a module's rate; and mt307c-sim, a simulated module on a
+pseudo-terminal for trying both without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MT_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
