@@ -77,10 +77,26 @@ TEST(SeveralPorts, JsonKeepsTheOrderGivenAndTheHighestCodeWins)
     const auto good = StartModule(1200, 10);
     const auto gone = StartModule(1200, 10);
     gone->SetFault(Fault::HangUpOnFrame);
+    const std::string gonePort = gone->DevicePath();  // the path goes with the hang-up
 
     const TMt307cRun run = RunMt307c({"read", "--port", silent->DevicePath(), "--port", good->DevicePath(),
-                                      "--port", gone->DevicePath(), "--rate", "1200", "--json"});
+                                      "--port", gonePort, "--rate", "1200", "--json", "--trace"});
     EXPECT_EQ(run.exitCode, 3);
+    // Three ports tracing at once, and a failure reported meanwhile: every line whole.
+    std::size_t traceLines = 0;
+    for (std::size_t start = 0, end; (end = run.errors.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = run.errors.substr(start, end - start);
+        if (line.rfind("mt307c: ", 0) == 0)
+            continue;
+        ++traceLines;
+        const std::size_t ms = line.find(" ms ");
+        ASSERT_NE(ms, std::string::npos) << line;
+        const std::string rest = line.substr(ms + 4);
+        EXPECT_TRUE(rest.rfind(silent->DevicePath() + " ", 0) == 0 || rest.rfind(good->DevicePath() + " ", 0) == 0 ||
+                    rest.rfind(gonePort + " ", 0) == 0)
+            << line;
+    }
+    EXPECT_GE(traceLines, 8u);  // each port its speed and frame, then an answer or a time-out
     ASSERT_EQ(run.lines.size(), 3u) << run.output;
     EXPECT_EQ(ParseJsonLine(run.lines[0])["port"], silent->DevicePath());
     EXPECT_EQ(ParseJsonLine(run.lines[0])["outcome"], "module-failed");
