@@ -19,6 +19,7 @@
 #include "serial/SystemFailure.h"
 #include "serial/TComPortTransfer.h"
 #include "serial/TComThread.h"
+#include "serial/TComTransferObserver.h"
 #include "serial/posix/ComWatchedDevice.h"
 
 namespace {
@@ -79,9 +80,12 @@ bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view expected)
     return true;
 }
 
-void ApplySpeedAndLine(int fd, TBaudRate rate, const TComSettings& settings)
+void ApplySpeedAndLine(int fd, TBaudRate rate, const TComSettings& settings, TComTransferObserver* observer)
 {
-    ApplyLineSettings(fd, BaudRateToBitsPerSecond(rate, settings.CustomBaudRate));
+    const std::uint32_t bitsPerSecond = BaudRateToBitsPerSecond(rate, settings.CustomBaudRate);
+    ApplyLineSettings(fd, bitsPerSecond);
+    if (observer != nullptr)
+        observer->LineSpeedSet(bitsPerSecond);
 }
 
 }  // namespace
@@ -135,7 +139,12 @@ bool TComPort::DeviceIsGone(const EComPort& failure)
 
 void TComPort::ApplyBaudRate()
 {
-    ApplySpeedAndLine(device_->Fd(), baudRate_, settings_);
+    ApplySpeedAndLine(device_->Fd(), baudRate_, settings_, observer_);
+}
+
+void TComPort::SetTimeouts(const TComTimeouts& timeouts)
+{
+    settings_.Timeouts = timeouts;
 }
 
 void TComPort::Open()
@@ -149,7 +158,7 @@ void TComPort::Open()
     RequirePortHardware(device->Fd(), platform_->hardwareQuery);
     // Lower DTR and RTS at once (open raised them), then hand over the whole line.
     ClearDtrAndRts(device->Fd());
-    ApplySpeedAndLine(device->Fd(), baudRate_, settings_);
+    ApplySpeedAndLine(device->Fd(), baudRate_, settings_, observer_);
     // Queue sizes and time-outs need no kernel call: Read and Write keep the time-outs.
     auto thread = std::make_unique<TComThread>(TComWatchedDevice{device->Fd()}, *this, syncTarget_);
 
@@ -202,6 +211,8 @@ int TComPort::WriteToDevice(const void* buffer, int count)
         if (!WaitUntilReady(device_->Fd(), POLLOUT, deadline, CE_WriteFailed))
             break;  // the write time-out: fewer bytes, no failure
     }
+    if (observer_ != nullptr && written > 0)
+        observer_->Sent(bytes, written);
     return written;
 }
 
@@ -215,6 +226,8 @@ int TComPort::ReadFromDevice(void* buffer, int count)
         while (received < count) {
             const ssize_t n = ::read(device_->Fd(), bytes + received, static_cast<std::size_t>(count - received));
             if (n > 0) {
+                if (observer_ != nullptr)
+                    observer_->Received(bytes + received, static_cast<int>(n));
                 received += static_cast<int>(n);
                 continue;
             }
@@ -227,8 +240,11 @@ int TComPort::ReadFromDevice(void* buffer, int count)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 RaiseSystemFailure(CE_ReadFailed);
-            if (!WaitUntilReady(device_->Fd(), POLLIN, deadline, CE_ReadFailed))
+            if (!WaitUntilReady(device_->Fd(), POLLIN, deadline, CE_ReadFailed)) {
+                if (observer_ != nullptr)
+                    observer_->ReadTimedOut(count, received);
                 break;  // the read time-out: what arrived so far, no failure
+            }
         }
     }
     // The line status after the transfer; nothing follows from the count itself.

@@ -9,6 +9,7 @@
 #include "serial/PortHardware.h"
 
 class TComSyncTarget;
+class TComTransferObserver;
 class EComPort;
 class TComThread;
 class TExclusiveDevice;
@@ -65,6 +66,13 @@ public:
     // the port (a pseudo-terminal cannot play an empty UART). Set it before Open.
     void SetPortHardwareQuery(TPortHardwareQuery query);
 
+    // POSIX only (defined there alone): the time-outs of the next Read and Write, so that a
+    // caller that knows how long an answer takes need not wait out the stored 1000 ms.
+    void SetTimeouts(const TComTimeouts& timeouts);
+    // POSIX only: who sees every byte sent, every chunk received, each read time-out and each
+    // speed handed to the device. Not owned; may be null. Set it before Open.
+    void SetTransferObserver(TComTransferObserver* observer) { observer_ = observer; }
+
 private:
     // What is platform-independent (the checks, the transfer rule, the release) is in
     // serial/TComPortCommon.cpp; the rest, and the members below marked as the platform's, in
@@ -98,6 +106,7 @@ private:
     std::unique_ptr<TExclusiveDevice, TDropDevice> device_;  // set exactly while the port is open
     std::unique_ptr<TPlatform, TDropPlatform> platform_;
     TComSyncTarget* syncTarget_ = nullptr;
+    TComTransferObserver* observer_ = nullptr;
     std::unique_ptr<TComThread> thread_;
     bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
 };

@@ -1,0 +1,41 @@
+#include "cli/ScanCommand.h"
+
+#include "cli/ScanWait.h"
+#include "operations/StatusTexts.h"
+#include "protocol/ChannelPlan.h"
+#include "protocol/Frames.h"
+#include "protocol/RateTable.h"
+
+TPortOutcome RunScan(TPortSession& session)
+{
+    TComPort& port = session.Port();
+    TComTimeouts timeouts = port.Settings().Timeouts;
+    TPortOutcome outcome;
+    outcome.message = "No answer at 9600, 4800, 2400 or 1200 bit/s.";
+
+    for (int index = kRateCount - 1; index >= 0; --index) {
+        const TRateRow row = *RateTableRow(index);
+        timeouts.ReadTotalMultiplier = 0;
+        timeouts.ReadTotalConstant = static_cast<int>(ScanTryWait(row.serialRate).count());
+        port.SetTimeouts(timeouts);
+        port.SetBaudRate(row.portSetting);
+        port.Open();
+        // What a wrong rate left on the line goes before the next try, as between two reads.
+        session.ServeIdle();
+
+        TIOBuffer buffer{};  // each try on a clean buffer: no earlier byte can complete it
+        BuildReadFrame(buffer);
+        port.Write(buffer.data(), kReadFrameLength);
+        const int received = port.Read(buffer.data(), kConfigReplyLength);
+        const std::uint32_t frequency = DecodeFrequency(buffer);
+        if (received == kConfigReplyLength && IsInBand(frequency)) {
+            outcome.kind = TOutcomeKind::Ok;
+            outcome.rate = row.serialRate;
+            outcome.frequency = frequency;
+            outcome.channel = ChannelIndexFromFrequency(frequency) + 1;
+            outcome.message = kStatusReadOk;
+            return outcome;
+        }
+    }
+    return outcome;
+}

@@ -1,0 +1,136 @@
+// `mt307c ports` over a small fake sysfs tree and by-id folder: nothing real is read or opened.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/cli/Mt307cProcess.h"
+#include "tests/cli/SimulatedModules.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PortsCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(TtyRoot());
+        fs::create_directories(ById());
+        for (const char* driver : {"serial8250", "ftdi_sio", "cdc_acm"})
+            fs::create_directories(base_ / "bus/drivers" / driver);
+    }
+
+    fs::path TtyRoot() const { return base_ / "class/tty"; }
+    fs::path ById() const { return base_ / "by-id"; }
+
+    // A tty below `parent` (relative to devices/) whose device `deviceFolder` has `driver`.
+    fs::path AddTty(const std::string& name, const fs::path& deviceFolder, const std::string& driver)
+    {
+        const fs::path device = base_ / "devices" / deviceFolder;
+        const fs::path tty = device / "tty" / name;
+        fs::create_directories(tty);
+        fs::create_directory_symlink(base_ / "bus/drivers" / driver, device / "driver");
+        fs::create_directory_symlink(device, tty / "device");
+        fs::create_directory_symlink(tty, TtyRoot() / name);
+        return tty;
+    }
+    static void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text << '\n'; }
+    void AddUsbDevice(const fs::path& folder, const std::string& vendor, const std::string& product,
+                      const std::string& maker, const std::string& name, const std::string& serial)
+    {
+        const fs::path usb = base_ / "devices" / folder;
+        fs::create_directories(usb);
+        Write(usb / "idVendor", vendor);
+        Write(usb / "idProduct", product);
+        Write(usb / "manufacturer", maker);
+        Write(usb / "product", name);
+        if (!serial.empty())
+            Write(usb / "serial", serial);
+    }
+
+    TMt307cRun Ports(bool json)
+    {
+        std::vector<std::string> arguments{"ports", "--sysfs-root", TtyRoot().string(), "--by-id-dir",
+                                           ById().string()};
+        if (json)
+            arguments.push_back("--json");
+        return RunMt307c(arguments);
+    }
+
+    TTemporaryFolder folder_;
+    const fs::path base_ = folder_.Path();
+};
+
+TEST_F(PortsCommand, TellsDriverUsbDetailsAndTheStableLinkInTheWindowsOrder)
+{
+    Write(AddTty("ttyS0", "pnp0/00:05", "serial8250") / "type", "4");
+    Write(AddTty("ttyS1", "platform/serial8250", "serial8250") / "type", "0");  // no UART: left out
+    AddUsbDevice("pci0/usb1/1-1", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI");
+    AddTty("ttyUSB0", "pci0/usb1/1-1/1-1:1.0/ttyUSB0", "ftdi_sio");
+    AddUsbDevice("pci0/usb1/1-2", "2341", "0043", "Arduino (www.arduino.cc)", "Uno", "");
+    AddTty("ttyACM0", "pci0/usb1/1-2/1-2:1.0", "cdc_acm");
+    fs::create_symlink("../../ttyUSB0", ById() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    fs::create_symlink("../../ttyACM0", ById() / "usb-Arduino__www.arduino.cc__Uno-if00");
+
+    const TMt307cRun run = Ports(/*json=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 3u) << run.output;
+    const auto acm = ParseJsonLine(run.lines[0]);
+    const auto s0 = ParseJsonLine(run.lines[1]);
+    const auto usb = ParseJsonLine(run.lines[2]);
+    EXPECT_EQ(acm["port"], "ttyACM0");
+    EXPECT_EQ(acm["driver"], "cdc_acm");
+    EXPECT_EQ(acm["vendor_id"], "2341");
+    EXPECT_EQ(acm["manufacturer"], "Arduino (www.arduino.cc)");
+    EXPECT_TRUE(acm["serial"].is_null());
+    EXPECT_EQ(acm["by_id"], (ById() / "usb-Arduino__www.arduino.cc__Uno-if00").string());
+
+    EXPECT_EQ(s0["port"], "ttyS0");
+    EXPECT_EQ(s0["device"], "/dev/ttyS0");
+    EXPECT_EQ(s0["driver"], "serial8250");
+    EXPECT_TRUE(s0["vendor_id"].is_null());
+    EXPECT_TRUE(s0["by_id"].is_null());
+
+    EXPECT_EQ(usb["device"], "/dev/ttyUSB0");
+    EXPECT_EQ(usb["driver"], "ftdi_sio");
+    EXPECT_EQ(usb["vendor_id"], "0403");
+    EXPECT_EQ(usb["product_id"], "6001");
+    EXPECT_EQ(usb["product"], "FT232R USB UART");
+    EXPECT_EQ(usb["serial"], "A50285BI");
+    EXPECT_EQ(usb["by_id"], (ById() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string());
+
+    const TMt307cRun text = Ports(/*json=*/false);
+    ASSERT_EQ(text.lines.size(), 3u);
+    EXPECT_EQ(text.lines[1], "ttyS0  /dev/ttyS0  driver=serial8250");
+    EXPECT_EQ(text.lines[2], "ttyUSB0  /dev/ttyUSB0  driver=ftdi_sio  usb=0403:6001  manufacturer=FTDI"
+                             "  product=\"FT232R USB UART\"  serial=A50285BI  by-id=" +
+                                 (ById() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string());
+}
+
+// A device names itself: what it says must not reach the terminal as control sequences.
+TEST_F(PortsCommand, ShowsADevicesControlCharactersEscaped)
+{
+    AddUsbDevice("usb1/1-1", "0403", "6001", "Evil\x1b]2;owned\x07", "P", "S");
+    AddTty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0", "ftdi_sio");
+
+    const TMt307cRun text = Ports(/*json=*/false);
+    ASSERT_EQ(text.lines.size(), 1u);
+    EXPECT_EQ(text.output.find('\x1b'), std::string::npos);
+    EXPECT_NE(text.lines[0].find("manufacturer=Evil\\x1b]2;owned\\x07"), std::string::npos) << text.lines[0];
+
+    const TMt307cRun json = Ports(/*json=*/true);
+    ASSERT_EQ(json.lines.size(), 1u);
+    EXPECT_EQ(ParseJsonLine(json.lines[0])["manufacturer"], "Evil\x1b]2;owned\x07");
+}
+
+TEST_F(PortsCommand, NoPortsPrintsNothingAndSucceeds)
+{
+    const TMt307cRun run = Ports(/*json=*/false);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+}
+
+}  // namespace
