@@ -1,9 +1,10 @@
 #include "ui/HandlerGuard.h"
 
-#include <QtGlobal>
-
 #include <exception>
 #include <stdexcept>
+#include <string>
+
+#include "ui/FailureConsole.h"
 
 void ShowFailure(const TFailureDisplay& display, const std::exception& failure) noexcept
 {
@@ -11,15 +12,17 @@ void ShowFailure(const TFailureDisplay& display, const std::exception& failure) 
         if (display)
             display(failure);
         else
-            qWarning("%s", failure.what());
+            ReportToConsole(failure.what());
     } catch (const std::exception& e) {
         // The display itself failed (out of memory, most likely): the console is all that is left.
-        qWarning("failure while showing a failure: %s (original: %s)", e.what(), failure.what());
+        ReportToConsole(std::string("failure while showing a failure: ") + e.what() + " (original: " +
+                        failure.what() + ")");
     } catch (...) {
-        qWarning("failure while showing a failure (original: %s)", failure.what());
+        ReportToConsole(std::string("failure while showing a failure (original: ") + failure.what() + ")");
     }
 }
 
+// Nothing ever propagates into the toolkit's event dispatch or through a window procedure.
 void RunGuarded(const TFailureDisplay& display, const std::function<void()>& handler) noexcept
 {
     try {

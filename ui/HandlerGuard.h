@@ -9,7 +9,8 @@
 using TFailureDisplay = std::function<void(const std::exception& failure)>;
 
 // Runs one event handler. A failure it raises ends it there and goes to `display`; nothing is
-// undone and nothing ever propagates into Qt's event dispatch, so the tool goes on running.
+// undone and nothing ever propagates into the window's event dispatch, so the tool goes on
+// running.
 void RunGuarded(const TFailureDisplay& display, const std::function<void()>& handler) noexcept;
 
 // Shows `failure`; a failure of the display itself is written to the console.
