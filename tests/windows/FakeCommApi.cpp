@@ -30,9 +30,7 @@ void TFakeCommApi::Arrive(DWORD events)
         return;
     }
     *pendingMask_ = events & mask_;
-    results_[pendingWait_] = TResult{};
-    ::SetEvent(pendingWait_->hEvent);
-    pendingWait_ = nullptr;
+    EndPendingWait(TResult{});
 }
 
 void TFakeCommApi::EndWait(DWORD error)
@@ -42,9 +40,7 @@ void TFakeCommApi::EndWait(DWORD error)
         {
             const std::lock_guard lock(mutex_);
             if (pendingWait_ != nullptr) {
-                results_[pendingWait_] = TResult{FALSE, error, 0};
-                ::SetEvent(pendingWait_->hEvent);
-                pendingWait_ = nullptr;
+                EndPendingWait(TResult{FALSE, error, 0});
                 return;
             }
         }
@@ -84,6 +80,13 @@ bool TFakeCommApi::Fails(const std::string& call)
         return false;
     lastError = failure->second;
     return true;
+}
+
+void TFakeCommApi::EndPendingWait(TResult result)
+{
+    results_[pendingWait_] = result;
+    ::SetEvent(pendingWait_->hEvent);
+    pendingWait_ = nullptr;
 }
 
 BOOL TFakeCommApi::Complete(OVERLAPPED* overlapped, TResult result)
@@ -151,9 +154,7 @@ BOOL TFakeCommApi::SetCommMask(HANDLE, DWORD mask)
     if (pendingWait_ != nullptr) {
         // Windows ends a pending wait with success and an empty mask when the mask changes.
         *pendingMask_ = 0;
-        results_[pendingWait_] = TResult{};
-        ::SetEvent(pendingWait_->hEvent);
-        pendingWait_ = nullptr;
+        EndPendingWait(TResult{});
     }
     return TRUE;
 }

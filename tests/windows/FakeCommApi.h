@@ -57,6 +57,8 @@ private:
     // Records the call; true when it is to fail (its error then set).
     bool Fails(const std::string& call);
     BOOL Complete(OVERLAPPED* overlapped, TResult result);
+    // Completes the pending event wait with `result`; under the lock, with a wait pending.
+    void EndPendingWait(TResult result);
 
     std::mutex mutex_;
     std::vector<std::string> calls_;
