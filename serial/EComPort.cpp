@@ -27,6 +27,13 @@ EComPort::EComPort(TComErrorNumber number, int systemCode)
 {
 }
 
+EComPort EComPort::AsDeviceGone() const
+{
+    EComPort gone(*this);
+    gone.deviceGone_ = true;
+    return gone;
+}
+
 const char* EComPort::Text(TComErrorNumber number)
 {
     switch (number) {

@@ -23,6 +23,11 @@ class EComPort : public std::runtime_error {
 public:
     EComPort(TComErrorNumber number, int systemCode);
 
+    // The same failure, found to have come from a device that is gone (unplugged, or the other
+    // end hung up): the port has let go of it, so the next Open reaches the device afresh.
+    EComPort AsDeviceGone() const;
+    bool DeviceGone() const { return deviceGone_; }
+
     TComErrorNumber ErrorNumber() const { return number_; }
     // The errno of the failing call, or -1 when there is none.
     int SystemCode() const { return systemCode_; }
@@ -32,4 +37,5 @@ public:
 private:
     TComErrorNumber number_;
     int systemCode_;
+    bool deviceGone_ = false;
 };

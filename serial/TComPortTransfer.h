@@ -11,8 +11,10 @@ auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
     try {
         return transfer();
     } catch (const EComPort& failure) {
-        if (Connected() && DeviceIsGone(failure))
+        if (Connected() && DeviceIsGone(failure)) {
             LetGoOfLostDevice();
+            throw failure.AsDeviceGone();
+        }
         throw;
     }
 }
