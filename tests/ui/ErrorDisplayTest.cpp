@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "FormFixture.h"
@@ -183,8 +184,8 @@ TEST(ErrorDisplayTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
     TErrorDisplay display(QStringLiteral("Konfig"));
     TQtComSyncTarget target([&display](const std::exception& failure) { display.Show(failure); });
     struct TAnswered {
-        QString text;
-        QString hint;
+        std::string text;
+        std::string hint;
     };
     std::vector<TAnswered> answered;
     std::size_t mostAtOnce = 0;
@@ -216,7 +217,7 @@ TEST(ErrorDisplayTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
             return;
         auto* front = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QMessageBox* box = front && std::find(boxes.begin(), boxes.end(), front) != boxes.end() ? front : boxes.back();
-        answered.push_back({box->text(), box->informativeText()});
+        answered.push_back({box->text().toStdString(), box->informativeText().toStdString()});
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     user.start(10);
@@ -230,7 +231,7 @@ TEST(ErrorDisplayTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
     EXPECT_EQ(answered[1].text, "GetCommModemStatus function failed (Error: 5)");
     EXPECT_EQ(answered[1].hint, "");
     EXPECT_EQ(answered[2].text, "ReadFile function failed (Error: 5)");
-    EXPECT_TRUE(answered[2].hint.startsWith("Urządzenie przestało odpowiadać")) << answered[2].hint.toStdString();
+    EXPECT_EQ(answered[2].hint.rfind("Urządzenie przestało odpowiadać", 0), 0u) << answered[2].hint;
 }
 
 TEST_F(FormTest, ErrorBoxFirstEndsAMouseCaptureAndClosesAnOpenList)
