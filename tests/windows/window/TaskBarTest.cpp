@@ -19,7 +19,6 @@ protected:
             application_->Handle(), [this](const std::exception& failure) { failures_.push_back(failure.what()); },
             *source_);
         form_->ComPort1.SetPort(kNoSuchPort);
-        // application_->SetMainWindow(form_->Handle());
         form_->Show();
         application_->ShowTaskBarEntry();
         ::SetForegroundWindow(form_->Handle());
