@@ -70,6 +70,19 @@ protected:
         ASSERT_FALSE(::SendMessageW(Selector(), CB_GETDROPPEDSTATE, 0, 0));
     }
 
+    // How many entries the open list has room for.
+    int ShownInOpenList() const
+    {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!::GetComboBoxInfo(Selector(), &info) || !info.hwndList)
+            return -1;
+        RECT client{};
+        ::GetClientRect(info.hwndList, &client);
+        const auto itemHeight = static_cast<int>(::SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+        return itemHeight > 0 ? static_cast<int>(client.bottom) / itemHeight : -1;
+    }
+
     // The entry the control itself shows as selected, and the selector's own idea of it.
     int Shown() const
     {
@@ -97,6 +110,7 @@ TEST_P(PortSelectorOpeningTest, ReadsTheListAgainAndKeepsThePortObjectAsItIs)
     OpenList(GetParam());
     EXPECT_EQ(Entries(form_->ComComboBox1), (std::vector<std::wstring>{L"COM1", L"COM10", L"COM2"}));
     EXPECT_EQ(Shown(), 2);
+    EXPECT_EQ(ShownInOpenList(), 3) << "the open list is sized for the new entries";
     CloseList();
 
     // Pulled out: nothing selected, the port object keeps the name.
