@@ -8,7 +8,6 @@
 struct TPortListState {
     std::vector<std::string> Entries;
     int Selected = -1;
-    bool operator==(const TPortListState&) const = default;
 };
 
 // The first entry that names the device `port` opens (PortNamesSameDevice), or -1.
