@@ -3,7 +3,8 @@
 // when the device no longer answers a status query either (then evHangUp is handed over and
 // the watch ends); on a device that still answers, the wait is made again, but three failures
 // within a second end the watch and leave the port open. A stop never waits long for a driver:
-// see EndPendingWait. On its way out the thread empties the mask and clears both queues.
+// see EndPendingWait. On its way out the thread empties the mask and, when stopped, clears
+// both queues.
 
 #include "serial/TComThread.h"
 
@@ -154,9 +155,12 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
         // The thread ends before this object does: Stop joins it.
         thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get()] {
             WatchPort(handOff, api, handle, stopSignal);
-            // On the way out: no more events, and both queues' contents thrown away.
+            // On the way out: no more events, and when stopped, both queues' contents thrown
+            // away. A watch that ended by itself leaves them alone: an operation may be under
+            // way, and its frame or the module's answer would go with them.
             api.SetCommMask(handle, 0);
-            api.PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+            if (StopSignalled(stopSignal))
+                api.PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
             handOff.ThreadEnded();
         });
     } catch (const std::system_error& error) {

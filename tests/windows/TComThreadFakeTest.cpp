@@ -118,16 +118,21 @@ TEST_F(TComPortFakeOpen, DriverFailingEveryWaitEndsTheWatchButKeepsThePort)
     EXPECT_TRUE(port.Connected());
 }
 
-TEST_F(TComPortFakeOpen, ThreeFailedWaitsWithinASecondEndTheWatchButKeepThePort)
+// The watch ends at any moment, maybe during an operation: it leaves the queues alone, or the
+// operation's frame or the module's answer would go with them.
+TEST_F(TComPortFakeOpen, ThreeFailedWaitsWithinASecondEndTheWatchButKeepThePortAndItsQueues)
 {
+    ASSERT_TRUE(api.WaitPending());
+    api.Input({1, 2, 3});
     for (int failure = 0; failure < 3; ++failure)
         ASSERT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
     ASSERT_TRUE(WatchEnds());
     EXPECT_EQ(Count("WaitCommEvent"), 3);
     EXPECT_EQ(target.PendingCount(), 0u);
     EXPECT_TRUE(port.Connected());
+    EXPECT_FALSE(Called("PurgeComm(0xC)"));
     std::uint8_t buffer[3] = {};
-    EXPECT_EQ(port.Write(buffer, 3), 3);
+    EXPECT_EQ(port.Read(buffer, 3), 3);
 }
 
 TEST_F(TComPortFakeOpen, FailedWaitsFartherApartKeepTheWatch)
@@ -152,11 +157,11 @@ TEST_F(TComPortFakeOpen, StaleInputIsDiscardedOnlyWhenTheWatchHasEnded)
 
     for (int failure = 0; failure < 3; ++failure)
         ASSERT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
-    ASSERT_TRUE(WatchEnds());  // which clears the queues on its way out
+    ASSERT_TRUE(WatchEnds());
     api.Input({4, 5});
     port.DiscardStaleInput();
     EXPECT_EQ(api.InputLeft(), 0u);
-    EXPECT_TRUE(Called("ReadFile(2)"));
+    EXPECT_TRUE(Called("ReadFile(5)"));
 
     port.Close();
     const auto calls = api.Calls().size();
