@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCaller, TComPortGoneDevice,
                         TCaller::Close, TCaller::SpeedChange),
         testing::Values<DWORD>(ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND, ERROR_GEN_FAILURE,
                                ERROR_DEV_NOT_EXIST, ERROR_INVALID_PARAMETER, kNoSuchDevice,
-                               ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED),
+                               ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED,
+                               ERROR_BROKEN_PIPE),  // Wine, when the other end closes
         testing::Bool()),
     [](const testing::TestParamInfo<TGoneCase>& info) {
         return std::string(Name(std::get<0>(info.param))) + "_" + std::to_string(std::get<1>(info.param)) +
