@@ -185,7 +185,8 @@ TEST_P(HintedErrorBoxTest, ShowsTheHintAfterABlankLineUnderTheUnchangedMessage)
 {
     const THintedBoxCase& c = GetParam();
     if (c.fake) {
-        api_.failures = c.failures;
+        for (const auto& [function, code] : c.failures)
+            api_.Fail(function, code);
         useFake_.emplace(api_);
     }
     TApplicationWindow application(L"Konfig");
@@ -333,7 +334,7 @@ protected:
 TEST_F(OneErrorBoxAtATimeTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
 {
     // Not a code that says the device is gone: the port stays open and keeps handing events over.
-    api_.failures = {{"GetCommModemStatus", ERROR_INVALID_PARAMETER}};
+    api_.Fail("GetCommModemStatus", ERROR_INVALID_PARAMETER);
     useFake_.emplace(api_);
     TApplicationWindow application(L"Konfig");
     TErrorBox box(application.Handle());
