@@ -11,6 +11,7 @@
 #include "protocol/BaudRate.h"
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
+#include "tests/support/ModuleAt.h"
 
 // Time a byte takes on the line: start bit, 8 data bits, stop bit.
 inline double WireSeconds(int bytes, std::uint32_t bitsPerSecond)
@@ -30,13 +31,14 @@ struct TBenchLine {
     TSimulatedModule module;
     TComPort port;
 
+    static TSimulatedModule::Config Paced(TSimulatedModule::Config config, bool emulateWireTime)
+    {
+        config.emulateWireTime = emulateWireTime;
+        return config;
+    }
+
     TBenchLine(TBaudRate rate, bool emulateWireTime = true)
-        : module(TSimulatedModule::Config{.frequency = 433000000,
-                                          .pairedRate = 9600,
-                                          .serialRate = BaudRateToBitsPerSecond(rate),
-                                          .emulateWireTime = emulateWireTime,
-                                          .requireMatchingSpeed = true,
-                                          .linkPath = {}})
+        : module(Paced(ModuleAt(BaudRateToBitsPerSecond(rate), 39), emulateWireTime))
     {
         module.Start();
         port.SetPort(module.DevicePath());

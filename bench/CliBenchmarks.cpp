@@ -14,6 +14,7 @@
 #include "cli/WriteCommand.h"
 #include "protocol/Frames.h"
 #include "protocol/RateTable.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -21,13 +22,9 @@ constexpr int kReadExchangeBytes = kReadFrameLength + kConfigReplyLength;
 
 std::unique_ptr<TSimulatedModule> PacedModule(std::uint32_t serialRate)
 {
-    auto module = std::make_unique<TSimulatedModule>(TSimulatedModule::Config{
-        .frequency = 433000000,
-        .pairedRate = 9600,
-        .serialRate = serialRate,
-        .emulateWireTime = true,
-        .requireMatchingSpeed = true,
-        .linkPath = {}});
+    TSimulatedModule::Config config = ModuleAt(serialRate, 39);
+    config.emulateWireTime = true;
+    auto module = std::make_unique<TSimulatedModule>(config);
     module->Start();
     return module;
 }

@@ -3,28 +3,14 @@
 
 #include "bench/BenchSupport.h"
 #include "operations/ModuleState.h"
-#include "operations/OperationView.h"
 #include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
 #include "operations/WriteOperation.h"
 #include "protocol/Frames.h"
 #include "protocol/RateTable.h"
+#include "tests/support/RecordingView.h"
 
 namespace {
-
-class TBenchView : public TOperationView {
-public:
-    int rate = 0;
-    int channel = 0;
-    std::string status;
-    void SetStatusText(const std::string& text) override { status = text; }
-    void RepaintNow() override {}
-    int RateIndex() const override { return rate; }
-    int ChannelIndex() const override { return channel; }
-    void SetChannelIndex(int index) override { channel = index; }
-    void SetChannelSelectorEnabled(bool) override {}
-    void SetWriteButtonEnabled(bool) override {}
-};
 
 int RateIndexOf(TBaudRate rate)
 {
@@ -39,14 +25,16 @@ void RunOperation(benchmark::State& state, Operation operation, int bytesOnLine,
 {
     const auto rate = static_cast<TBaudRate>(state.range(0));
     TBenchLine line(rate);
-    TBenchView view;
-    view.rate = RateIndexOf(rate);
+    TRecordingView view;
+    view.rateIndex = RateIndexOf(rate);
+    view.channelIndex = 0;
     TModuleState module;
     TRatioSamples samples(WireSeconds(bytesOnLine, BaudRateToBitsPerSecond(rate)));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         operation(line.port, view, module);
         samples.Add(state, start);
+        view.calls.clear();
         if (view.status != success)
             state.SkipWithError(view.status.c_str());
     }

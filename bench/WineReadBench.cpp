@@ -12,6 +12,7 @@
 #include "protocol/Frames.h"
 #include "tests/wine/ComOneModule.h"
 #include "tests/wine/WineProbe.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ constexpr int kRuns = 21;
 // Microseconds of each exchange at `rate`; empty when one failed.
 std::vector<double> Exchanges(std::uint32_t rate)
 {
-    TSimulatedModule::Config config;
-    config.serialRate = rate;
+    TSimulatedModule::Config config = ModuleAt(rate, 39);
     config.emulateWireTime = true;
     TComOneModule module(config);
     TWineProbe probe;

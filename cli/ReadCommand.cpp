@@ -1,25 +1,24 @@
 #include "cli/ReadCommand.h"
 
-#include "cli/CommandView.h"
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
-#include "protocol/ChannelPlan.h"
 #include "protocol/RateTable.h"
 
 TPortOutcome RunRead(TPortSession& session, int rateIndex)
 {
-    TCommandView view(rateIndex, 0);
     TModuleState state;
-    ReadOperation(session.Port(), view, state);
+    const TReadResult result = ReadModule(session.Port(), state, rateIndex);
 
     TPortOutcome outcome;
-    outcome.message = view.StatusText();
     outcome.rate = RateTableRow(rateIndex)->serialRate;
-    if (view.StatusText() == kStatusReadOk) {
-        outcome.kind = TOutcomeKind::Ok;
-        outcome.frequency = DecodeFrequency(state.IOBuffer);
-        outcome.channel = view.ChannelIndex() + 1;
+    if (!result.Succeeded()) {
+        outcome.message = kStatusReadFailed;
+        return outcome;
     }
+    outcome.kind = TOutcomeKind::Ok;
+    outcome.message = kStatusReadOk;
+    outcome.frequency = result.frequency;
+    outcome.channel = *result.channelIndex + 1;
     return outcome;
 }

@@ -1,8 +1,8 @@
 #include "cli/ScanCommand.h"
 
 #include "cli/ScanWait.h"
+#include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
-#include "protocol/ChannelPlan.h"
 #include "protocol/Frames.h"
 #include "protocol/RateTable.h"
 
@@ -24,15 +24,12 @@ TPortOutcome RunScan(TPortSession& session)
         session.ServeIdle();
 
         TIOBuffer buffer{};  // each try on a clean buffer: no earlier byte can complete it
-        BuildReadFrame(buffer);
-        port.Write(buffer.data(), kReadFrameLength);
-        const int received = port.Read(buffer.data(), kConfigReplyLength);
-        const std::uint32_t frequency = DecodeFrequency(buffer);
-        if (received == kConfigReplyLength && IsInBand(frequency)) {
+        const TReadResult answer = ReadExchange(port, buffer);
+        if (answer.received.size() == std::size_t{kConfigReplyLength} && answer.Succeeded()) {
             outcome.kind = TOutcomeKind::Ok;
             outcome.rate = row.serialRate;
-            outcome.frequency = frequency;
-            outcome.channel = ChannelIndexFromFrequency(frequency) + 1;
+            outcome.frequency = answer.frequency;
+            outcome.channel = *answer.channelIndex + 1;
             outcome.message = kStatusReadOk;
             return outcome;
         }

@@ -1,6 +1,5 @@
 #include "cli/WriteCommand.h"
 
-#include "cli/CommandView.h"
 #include "cli/ReadCommand.h"
 #include "operations/ModuleState.h"
 #include "operations/StatusTexts.h"
@@ -15,16 +14,15 @@ TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
     port.SetBaudRate(RateTableRow(request.rateIndex)->portSetting);
     port.Open();
 
-    TCommandView view(request.newRateIndex, request.channelIndex);
     TModuleState state;
-    WriteOperation(port, view, state);
+    const TWriteResult result = WriteModule(port, state, request.channelIndex, request.newRateIndex);
 
     TPortOutcome outcome;
-    outcome.message = view.StatusText();
+    outcome.message = result.succeeded ? kStatusWriteOk : kStatusWriteFailed;
     outcome.rate = RateTableRow(request.newRateIndex)->serialRate;
     outcome.channel = request.channelIndex + 1;
     outcome.frequency = FrequencyFromChannelIndex(request.channelIndex);
-    if (view.StatusText() != kStatusWriteOk)
+    if (!result.succeeded)
         return outcome;
     if (!request.verify) {
         outcome.kind = TOutcomeKind::Ok;

@@ -23,15 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/CheckingView.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzLine.h"
+#include "operations/FormHandlers.h"
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
 #include "operations/WriteOperation.h"
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
+#include "tests/support/RecordingView.h"
 
 namespace {
 
@@ -66,7 +67,6 @@ constexpr const char* kPortNames[] = {"COM1", "COM2", "ttyUSB0"};
 
 using TFrame = std::array<std::uint8_t, 7>;
 using TCall = TFuzzLine::TCall;
-using TViewCall = TCheckingView::TCall;
 
 TFrame WriteFrame(std::uint8_t command, std::uint32_t value)
 {
@@ -77,6 +77,12 @@ TFrame WriteFrame(std::uint8_t command, std::uint32_t value)
             static_cast<std::uint8_t>(value >> 16),
             static_cast<std::uint8_t>(value >> 8),
             static_cast<std::uint8_t>(value)};
+}
+
+// A status text as the recording view records it.
+std::string Status(const char* text)
+{
+    return std::string("status:") + text;
 }
 
 std::uint32_t NominalHz(int channel)
@@ -156,7 +162,7 @@ private:
 
     TBefore Snapshot() const;
     std::span<const TFuzzLine::TRecord> RecordsSince(const TBefore& before) const;
-    std::vector<TViewCall> ViewCallsSince(const TBefore& before) const;
+    std::vector<std::string> ViewCallsSince(const TBefore& before) const;
     void CheckControlsUntouched(const TBefore& before) const;
 
     template <typename Operation>
@@ -171,7 +177,7 @@ private:
     TFuzzInput& input_;
     TFuzzLine line_;  // declared before the port, which uses it to the end
     TComPort port_;
-    TCheckingView view_;
+    TRecordingView view_;  // the window's controls, with the user's picks
     TModuleState state_;
 };
 
@@ -180,7 +186,7 @@ bool TSession::RunStep()
     if (input_.AtEnd())
         return false;
     const std::uint8_t step = input_.Byte();
-    view_.PickRate(step & 3);
+    view_.rateIndex = step & 3;
     const bool hangUpWhileIdle = (step >> 5) == 6;
     if ((step >> 5) == 7) {
         const std::uint8_t fault = input_.Byte();
@@ -196,8 +202,8 @@ bool TSession::RunStep()
     case 4: WriteIfEnabled(); break;
     case 5: {
         const int channel = input_.Byte() % kChannels;
-        if (view_.ChannelSelectorEnabled())
-            view_.PickChannel(channel);
+        if (view_.selectorEnabled)
+            view_.channelIndex = channel;
         WriteIfEnabled();
         break;
     }
@@ -230,16 +236,16 @@ void TSession::HangUpWhileIdle()
 TSession::TBefore TSession::Snapshot() const
 {
     return {state_.IOBuffer,
-            view_.RateIndex(),
-            view_.ChannelIndex(),
-            view_.ChannelSelectorEnabled(),
-            view_.WriteButtonEnabled(),
-            view_.Status(),
+            view_.rateIndex,
+            view_.channelIndex,
+            view_.selectorEnabled,
+            view_.writeEnabled,
+            view_.status,
             port_.BaudRate(),
             line_.IsOpen(),
             line_.Speed(),
             line_.Records().size(),
-            view_.Calls().size()};
+            view_.calls.size()};
 }
 
 std::span<const TFuzzLine::TRecord> TSession::RecordsSince(const TBefore& before) const
@@ -247,23 +253,23 @@ std::span<const TFuzzLine::TRecord> TSession::RecordsSince(const TBefore& before
     return std::span(line_.Records()).subspan(before.records);
 }
 
-std::vector<TViewCall> TSession::ViewCallsSince(const TBefore& before) const
+std::vector<std::string> TSession::ViewCallsSince(const TBefore& before) const
 {
-    const auto& calls = view_.Calls();
+    const auto& calls = view_.calls;
     return {calls.begin() + static_cast<std::ptrdiff_t>(before.viewCalls), calls.end()};
 }
 
 // An EComPort leaves the window showing "Proszę czekać..." and every control as it was.
 void TSession::CheckControlsUntouched(const TBefore& before) const
 {
-    FUZZ_CHECK(view_.Status() == kWait);
-    FUZZ_CHECK(view_.ChannelIndex() == before.channel);
-    FUZZ_CHECK(view_.ChannelSelectorEnabled() == before.selectorEnabled);
-    FUZZ_CHECK(view_.WriteButtonEnabled() == before.writeEnabled);
+    FUZZ_CHECK(view_.status == kWait);
+    FUZZ_CHECK(view_.channelIndex == before.channel);
+    FUZZ_CHECK(view_.selectorEnabled == before.selectorEnabled);
+    FUZZ_CHECK(view_.writeEnabled == before.writeEnabled);
     const auto calls = ViewCallsSince(before);
-    FUZZ_CHECK(!calls.empty() && calls.front() == (TViewCall{TViewCall::Status, 0, kWait}));
-    for (const TViewCall& call : calls)
-        FUZZ_CHECK(call.Kind == TViewCall::Repaint || call == (TViewCall{TViewCall::Status, 0, kWait}));
+    FUZZ_CHECK(!calls.empty() && calls.front() == Status(kWait));
+    for (const std::string& call : calls)
+        FUZZ_CHECK(call == "repaint" || call == Status(kWait));
 }
 
 template <typename Operation>
@@ -281,7 +287,8 @@ void TSession::Read()
 {
     const TBefore before = Snapshot();
     const TRate& rate = kRates[before.rateIndex];
-    const auto failure = Attempt([this] { ReadOperation(port_, view_, state_); });
+    TReadResult result;
+    const auto failure = Attempt([this, &result] { result = ReadOperation(port_, view_, state_); });
 
     std::vector<TCall> expected;
     if (!before.open)
@@ -335,32 +342,28 @@ void TSession::Read()
     const std::uint32_t hz = std::uint32_t{ioBuffer[0]} << 24 | std::uint32_t{ioBuffer[1]} << 16 |
                              std::uint32_t{ioBuffer[2]} << 8 | std::uint32_t{ioBuffer[3]};
     const auto calls = ViewCallsSince(before);
+    // What the operation returns is what the line brought and what the window shows.
+    FUZZ_CHECK(result.received == std::vector<std::uint8_t>(ioBuffer.begin(), ioBuffer.begin() + received));
+    FUZZ_CHECK(result.frequency == (received >= kFrequencyBytes ? std::optional(hz) : std::nullopt));
     // The frequency is judged only when all four of its bytes arrived: fewer would be judged
     // with bytes of the frame or of an earlier reply.
     if (received >= kFrequencyBytes && hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
         const int channel = ChannelOf(hz);
+        FUZZ_CHECK(result.channelIndex == channel);
         FUZZ_CHECK(channel >= 0 && channel < kChannels);
         FUZZ_CHECK(NominalHz(channel) - 1 <= hz && hz < NominalHz(channel) + kChannelStepHz);
-        FUZZ_CHECK(view_.Status() == kReadOk);
-        FUZZ_CHECK(view_.ChannelIndex() == channel);
-        FUZZ_CHECK(view_.ChannelSelectorEnabled() && view_.WriteButtonEnabled());
-        FUZZ_CHECK(calls == (std::vector<TViewCall>{{TViewCall::Status, 0, kWait},
-                                                    {TViewCall::Repaint},
-                                                    {TViewCall::Channel, channel},
-                                                    {TViewCall::Selector, 1},
-                                                    {TViewCall::WriteButton, 1},
-                                                    {TViewCall::Status, 0, kReadOk},
-                                                    {TViewCall::Repaint}}));
+        FUZZ_CHECK(view_.status == kReadOk);
+        FUZZ_CHECK(view_.channelIndex == channel);
+        FUZZ_CHECK(view_.selectorEnabled && view_.writeEnabled);
+        FUZZ_CHECK(calls == (std::vector<std::string>{Status(kWait), "repaint", "channel:" + std::to_string(channel),
+                                                      "selector:1", "write:1", Status(kReadOk), "repaint"}));
     } else {
-        FUZZ_CHECK(view_.Status() == kReadFailed);
-        FUZZ_CHECK(view_.ChannelIndex() == before.channel);
-        FUZZ_CHECK(!view_.ChannelSelectorEnabled() && !view_.WriteButtonEnabled());
-        FUZZ_CHECK(calls == (std::vector<TViewCall>{{TViewCall::Status, 0, kWait},
-                                                    {TViewCall::Repaint},
-                                                    {TViewCall::Selector, 0},
-                                                    {TViewCall::WriteButton, 0},
-                                                    {TViewCall::Status, 0, kReadFailed},
-                                                    {TViewCall::Repaint}}));
+        FUZZ_CHECK(!result.channelIndex);
+        FUZZ_CHECK(view_.status == kReadFailed);
+        FUZZ_CHECK(view_.channelIndex == before.channel);
+        FUZZ_CHECK(!view_.selectorEnabled && !view_.writeEnabled);
+        FUZZ_CHECK(calls == (std::vector<std::string>{Status(kWait), "repaint", "selector:0", "write:0",
+                                                      Status(kReadFailed), "repaint"}));
     }
     FUZZ_CHECK(port_.BaudRate() == rate.speed);
     FUZZ_CHECK(line_.IsOpen() && line_.Speed() == lineSpeed);
@@ -368,7 +371,7 @@ void TSession::Read()
 
 void TSession::WriteIfEnabled()
 {
-    if (view_.WriteButtonEnabled())
+    if (view_.writeEnabled)
         Write();
     else
         Read();
@@ -380,7 +383,8 @@ void TSession::Write()
     // The window enables "Zapis" only with a channel selected, by a successful read.
     FUZZ_CHECK(before.channel >= 0 && before.channel < kChannels);
     const TRate& rate = kRates[before.rateIndex];
-    const auto failure = Attempt([this] { WriteOperation(port_, view_, state_); });
+    TWriteResult result;
+    const auto failure = Attempt([this, &result] { result = WriteOperation(port_, view_, state_); });
 
     std::vector<TCall> expected = {TCall::Write, TCall::Read, TCall::Write, TCall::Read, TCall::Write, TCall::Read};
     if (before.open && before.storedSpeed != rate.speed)
@@ -398,6 +402,8 @@ void TSession::Write()
     std::size_t framesSent = 0;
     std::size_t acksRead = 0;
     bool judgedWrong = false;
+    bool matched[3] = {};
+    std::vector<std::uint8_t> thirdReply;
     for (const TFuzzLine::TRecord& record : records) {
         switch (record.Call) {
         case TCall::Write:
@@ -412,8 +418,11 @@ void TSession::Write()
             FUZZ_CHECK(record.Bytes.size() <= ack.size());
             ack.fill(0);
             std::copy(record.Bytes.begin(), record.Bytes.end(), ack.begin());
-            if (acksRead < 2 && ack != kOk)
+            matched[acksRead] = ack == kOk;
+            if (acksRead < 2 && !matched[acksRead])
                 judgedWrong = true;
+            if (acksRead == 2)
+                thirdReply = record.Bytes;
             ++acksRead;
             break;
         case TCall::SetSpeed:
@@ -435,14 +444,14 @@ void TSession::Write()
 
     const char* outcome = judgedWrong ? kWriteFailed : kWriteOk;
     FUZZ_CHECK(state_.Failure == judgedWrong);
-    FUZZ_CHECK(view_.Status() == outcome);
-    FUZZ_CHECK(view_.ChannelIndex() == before.channel);
-    FUZZ_CHECK(view_.ChannelSelectorEnabled() && view_.WriteButtonEnabled());
-    FUZZ_CHECK(ViewCallsSince(before) == (std::vector<TViewCall>{{TViewCall::Status, 0, kWait},
-                                                                  {TViewCall::Repaint},
-                                                                  {TViewCall::Repaint},
-                                                                  {TViewCall::Status, 0, outcome},
-                                                                  {TViewCall::Repaint}}));
+    FUZZ_CHECK(result.succeeded == !judgedWrong);
+    FUZZ_CHECK(result.frequencyAcknowledged == matched[0] && result.pairedRateAcknowledged == matched[1]);
+    FUZZ_CHECK(result.serialRateReply == thirdReply);
+    FUZZ_CHECK(view_.status == outcome);
+    FUZZ_CHECK(view_.channelIndex == before.channel);
+    FUZZ_CHECK(view_.selectorEnabled && view_.writeEnabled);
+    FUZZ_CHECK(ViewCallsSince(before) ==
+               (std::vector<std::string>{Status(kWait), "repaint", "repaint", Status(outcome), "repaint"}));
     FUZZ_CHECK(port_.BaudRate() == rate.speed);
     FUZZ_CHECK(line_.Speed() == lineSpeed);
     FUZZ_CHECK(lineSpeed == rate.speed || before.storedSpeed == rate.speed);
@@ -464,12 +473,12 @@ void TSession::PickPort(std::uint8_t choice)
     CheckDeviceCalls(RecordsSince(before), expected, failure);
 
     if (failure) {
-        FUZZ_CHECK(view_.Status() == before.status);
-        FUZZ_CHECK(view_.ChannelSelectorEnabled() == before.selectorEnabled);
-        FUZZ_CHECK(view_.WriteButtonEnabled() == before.writeEnabled);
+        FUZZ_CHECK(view_.status == before.status);
+        FUZZ_CHECK(view_.selectorEnabled == before.selectorEnabled);
+        FUZZ_CHECK(view_.writeEnabled == before.writeEnabled);
         return;
     }
-    view_.PortChanged();
+    TFormHandlers(port_, view_).ComComboBox1Change();
 }
 
 }  // namespace

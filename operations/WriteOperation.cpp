@@ -10,42 +10,59 @@
 
 namespace {
 
-// One write frame and its acknowledgement; returns whether the acknowledgement matched.
-bool Exchange(TComPort& port, TModuleState& state, std::uint8_t command, std::uint32_t value)
+// One write frame and its answer, read into the cleared acknowledgement buffer; returns how
+// many bytes arrived.
+int Exchange(TComPort& port, TModuleState& state, std::uint8_t command, std::uint32_t value)
 {
     BuildWriteFrame(state.IOBuffer, command, value);
     port.Write(state.IOBuffer.data(), kWriteFrameLength);
     state.AckBuffer.fill(0);  // bytes that do not arrive read as zero
-    port.Read(state.AckBuffer.data(), kAckLength);
-    return IsAcknowledgement(state.AckBuffer);
+    return port.Read(state.AckBuffer.data(), kAckLength);
 }
 
 }  // namespace
 
-void WriteOperation(TComPort& port, TOperationView& view, TModuleState& state)
+TWriteResult WriteModule(TComPort& port, TModuleState& state, int channelIndex, int rateIndex,
+                         const std::function<void()>& betweenFirstAndSecond)
 {
     state.Failure = false;
-    view.SetStatusText(kStatusWait);
-    view.RepaintNow();
+    TWriteResult result;
 
     port.DiscardStaleInput();  // a late byte must not pass for an acknowledgement
-    const std::uint32_t frequency = FrequencyFromChannelIndex(view.ChannelIndex());
-    const bool frequencyAcknowledged = Exchange(port, state, cmdWriteFrequency, frequency);
-    view.RepaintNow();
-    if (!frequencyAcknowledged)
+    Exchange(port, state, cmdWriteFrequency, FrequencyFromChannelIndex(channelIndex));
+    result.frequencyAcknowledged = IsAcknowledgement(state.AckBuffer);
+    if (betweenFirstAndSecond)
+        betweenFirstAndSecond();
+    if (!result.frequencyAcknowledged)
         state.Failure = true;
 
     // The window enables writing only with a rate selected; without one there is nothing to send.
-    const auto row = RateTableRow(view.RateIndex());
+    const auto row = RateTableRow(rateIndex);
     if (!row) {
         state.Failure = true;
     } else {
-        if (!Exchange(port, state, cmdWritePairedRate, row->pairedRate))
+        Exchange(port, state, cmdWritePairedRate, row->pairedRate);
+        result.pairedRateAcknowledged = IsAcknowledgement(state.AckBuffer);
+        if (!result.pairedRateAcknowledged)
             state.Failure = true;
-        Exchange(port, state, cmdWriteSerialRate, row->serialRate);  // read, never judged
+        const int received = Exchange(port, state, cmdWriteSerialRate, row->serialRate);
+        result.serialRateReply.assign(state.AckBuffer.begin(), state.AckBuffer.begin() + received);
         port.SetBaudRate(row->portSetting);
     }
 
-    view.SetStatusText(state.Failure ? kStatusWriteFailed : kStatusWriteOk);
+    result.succeeded = !state.Failure;
+    return result;
+}
+
+TWriteResult WriteOperation(TComPort& port, TOperationView& view, TModuleState& state)
+{
+    view.SetStatusText(kStatusWait);
     view.RepaintNow();
+
+    const TWriteResult result =
+        WriteModule(port, state, view.ChannelIndex(), view.RateIndex(), [&view] { view.RepaintNow(); });
+
+    view.SetStatusText(result.succeeded ? kStatusWriteOk : kStatusWriteFailed);
+    view.RepaintNow();
+    return result;
 }

@@ -10,21 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "protocol/ChannelPlan.h"
 #include "sim/SimulatedModule.h"
+#include "tests/support/ModuleAt.h"
 
 // A simulated module on its own pseudo-terminal, answering only at its serial rate, on
 // `channel` (a number, 1 to 81).
 inline std::unique_ptr<TSimulatedModule> StartModule(std::uint32_t serialRate = 1200, int channel = 39,
                                                      bool requireMatchingSpeed = true)
 {
-    auto module = std::make_unique<TSimulatedModule>(TSimulatedModule::Config{
-        .frequency = FrequencyFromChannelIndex(channel - 1),
-        .pairedRate = serialRate >= 4800 ? 19200u : 9600u,
-        .serialRate = serialRate,
-        .emulateWireTime = false,
-        .requireMatchingSpeed = requireMatchingSpeed,
-        .linkPath = {}});
+    TSimulatedModule::Config config = ModuleAt(serialRate, channel);
+    config.requireMatchingSpeed = requireMatchingSpeed;
+    auto module = std::make_unique<TSimulatedModule>(config);
     module->Start();
     return module;
 }

@@ -18,6 +18,7 @@
 #include "XDisplay.h"
 #include "protocol/Frames.h"
 #include "sim/SimulatedModule.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ protected:
 
 TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
 {
-    TSimulatedModule::Config config;
-    config.frequency = 433000000;  // channel 39
-    config.serialRate = 1200;
-    TSimulatedModule sim(config);
+    TSimulatedModule sim(ModuleAt(1200, 39));
     sim.Start();
 
     TChildProcess program({MT_SOURCE_DIR "/scripts/run", "--tty", sim.SlavePath(), "--program",

@@ -19,6 +19,7 @@ struct ReplyCase {
     const char* name;
     std::optional<Bytes> reply;  // nullopt: the module stays silent
     int channelIndex;            // -1: the read fails
+    std::optional<std::uint32_t> frequency;  // what the read returns: none short of four bytes
     friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -49,21 +50,38 @@ TEST_P(ReadReplies, DecideTheOutcome)
     EXPECT_EQ(heard[0].lineSpeed, 1200u);
 }
 
+// What the read returns: the bytes as they arrived, the frequency once its four bytes are in,
+// and the channel only where the window shows one.
+TEST_P(ReadReplies, ReturnWhatArrivedAndWhatWasDecided)
+{
+    const ReplyCase& c = GetParam();
+    module.QueueAnswer(c.reply);
+    const TReadResult result = ReadOperation(port, view, state);
+
+    EXPECT_EQ(result.received, c.reply.value_or(Bytes{}));
+    EXPECT_EQ(result.frequency, c.frequency);
+    if (c.channelIndex < 0)
+        EXPECT_EQ(result.channelIndex, std::nullopt);
+    else
+        EXPECT_EQ(result.channelIndex, c.channelIndex);
+    EXPECT_EQ(result.Succeeded(), view.status == "Odczyt udany.");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, ReadReplies,
-    testing::Values(ReplyCase{"Silent", std::nullopt, -1},
-                    ReplyCase{"Channel1", Bytes{0x18, 0xAD, 0x23, 0x80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
-                    ReplyCase{"Channel81", Bytes{0x1B, 0x0F, 0x7D, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 80},
-                    ReplyCase{"AboveBand", Bytes{0x1B, 0x0F, 0x7D, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -1},
-                    ReplyCase{"OneHzBelowChannel66", FrequencyReply(446499999), 65},
-                    ReplyCase{"TwoHzBelowChannel66", FrequencyReply(446499998), 64},
-                    ReplyCase{"AllZero", Bytes(16, 0), -1},
+    testing::Values(ReplyCase{"Silent", std::nullopt, -1, std::nullopt},
+                    ReplyCase{"Channel1", Bytes{0x18, 0xAD, 0x23, 0x80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0, 414000000},
+                    ReplyCase{"Channel81", Bytes{0x1B, 0x0F, 0x7D, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 80, 454000000},
+                    ReplyCase{"AboveBand", Bytes{0x1B, 0x0F, 0x7D, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -1, 454000001},
+                    ReplyCase{"OneHzBelowChannel66", FrequencyReply(446499999), 65, 446499999},
+                    ReplyCase{"TwoHzBelowChannel66", FrequencyReply(446499998), 64, 446499998},
+                    ReplyCase{"AllZero", Bytes(16, 0), -1, 0},
                     // Fewer than the frequency's four bytes, each in the band if judged with the
                     // frame's and the fresh buffer's bytes: 19 FA E1 00, 19 CF E1 00, 19 CF 0E 00.
-                    ReplyCase{"SingleByte19", Bytes{0x19}, -1},
-                    ReplyCase{"TwoBytes", Bytes{0x19, 0xCF}, -1},
-                    ReplyCase{"ThreeBytes", Bytes{0x19, 0xCF, 0x0E}, -1},
-                    ReplyCase{"FourBytesOfChannel1", Bytes{0x18, 0xAD, 0x23, 0x80}, 0}),
+                    ReplyCase{"SingleByte19", Bytes{0x19}, -1, std::nullopt},
+                    ReplyCase{"TwoBytes", Bytes{0x19, 0xCF}, -1, std::nullopt},
+                    ReplyCase{"ThreeBytes", Bytes{0x19, 0xCF, 0x0E}, -1, std::nullopt},
+                    ReplyCase{"FourBytesOfChannel1", Bytes{0x18, 0xAD, 0x23, 0x80}, 0, 414000000}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 // A reply short of the frequency fails whatever the bytes it would be judged with: the
@@ -119,6 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Judged with the write's 0x00: 453,999,872 Hz, channel 80.
         ShortReplyCase{"ThreeBytesAfterAWrite", true, Bytes{0x1B, 0x0F, 0x7D}}),
     [](const testing::TestParamInfo<ShortReplyCase>& info) { return info.param.name; });
+
+TEST_F(ReadOperationTest, ReturnsNoMoreThanTheSixteenBytesItAskedFor)
+{
+    Bytes reply = FrequencyReply(433000000);
+    reply.insert(reply.end(), {0x1B, 0x0F, 0x7D, 0x81});
+    module.QueueAnswer(reply);
+
+    const TReadResult result = ReadOperation(port, view, state);
+
+    EXPECT_EQ(result.received, Bytes(reply.begin(), reply.begin() + 16));
+    EXPECT_EQ(result.channelIndex, 38);
+}
+
+// A short reply returns only its own bytes, not the frame or older bytes it left in the buffer.
+TEST_F(ReadOperationTest, ShortReplyReturnsOnlyTheBytesThatArrived)
+{
+    ReadOperation(port, view, state);
+    ASSERT_EQ(view.status, "Odczyt udany.");
+
+    module.QueueAnswer(Bytes{0x1B, 0x0F, 0x7D});
+    const TReadResult result = ReadOperation(port, view, state);
+
+    EXPECT_EQ(result.received, (Bytes{0x1B, 0x0F, 0x7D}));
+    EXPECT_EQ(result.frequency, std::nullopt);
+    EXPECT_FALSE(result.Succeeded());
+}
 
 TEST_F(ReadOperationTest, FailedReadAfterASuccessfulOneKeepsTheSelectionButDisables)
 {

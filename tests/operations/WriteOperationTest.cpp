@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "operations/ReadOperation.h"
@@ -24,6 +25,8 @@ struct AckCase {
     const char* name;
     std::vector<std::optional<Bytes>> answers;  // to the three frames; nullopt: silence
     const char* status;
+    bool frequencyAcknowledged;  // what the write returns of the first two answers
+    bool pairedRateAcknowledged;
     friend void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -50,18 +53,54 @@ TEST_P(WriteAcknowledgements, OnlyTheFirstTwoAreJudged)
                                                     std::string("status:") + GetParam().status, "repaint"}));
 }
 
+// What the write returns: each judged answer on its own, the third as it arrived, and the
+// outcome the window shows.
+TEST_P(WriteAcknowledgements, ReturnEachAnswer)
+{
+    const AckCase& c = GetParam();
+    ReadFirst();
+    for (const auto& answer : c.answers)
+        module.QueueAnswer(answer, /*applyWrites=*/true);
+
+    const TWriteResult result = WriteOperation(port, view, state);
+
+    EXPECT_EQ(result.frequencyAcknowledged, c.frequencyAcknowledged);
+    EXPECT_EQ(result.pairedRateAcknowledged, c.pairedRateAcknowledged);
+    EXPECT_EQ(result.serialRateReply, c.answers[2].value_or(Bytes{}));
+    EXPECT_EQ(result.succeeded, view.status == "Zapis udany.");
+    EXPECT_EQ(result.succeeded, std::string(c.status) == "Zapis udany.");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, WriteAcknowledgements,
-    testing::Values(AckCase{"AllAcknowledged", {kOk, kOk, kOk}, "Zapis udany."},
-                    AckCase{"Silent", {std::nullopt, std::nullopt, std::nullopt}, "Zapis nieudany!"},
-                    AckCase{"ThirdSilent", {kOk, kOk, std::nullopt}, "Zapis udany."},
-                    AckCase{"ThirdWrong", {kOk, kOk, kNo}, "Zapis udany."},
-                    AckCase{"FirstWrong", {kNo, kOk, kOk}, "Zapis nieudany!"},
-                    AckCase{"SecondWrong", {kOk, kNo, kOk}, "Zapis nieudany!"},
-                    AckCase{"SecondSilent", {kOk, std::nullopt, kOk}, "Zapis nieudany!"},
-                    AckCase{"FirstWithoutLineFeed", {Bytes{'O', 'K', '\r'}, kOk, kOk}, "Zapis nieudany!"},
-                    AckCase{"FirstLowerCase", {Bytes{'o', 'k', '\r', '\n'}, kOk, kOk}, "Zapis nieudany!"}),
+    testing::Values(AckCase{"AllAcknowledged", {kOk, kOk, kOk}, "Zapis udany.", true, true},
+                    AckCase{"Silent", {std::nullopt, std::nullopt, std::nullopt}, "Zapis nieudany!", false, false},
+                    AckCase{"ThirdSilent", {kOk, kOk, std::nullopt}, "Zapis udany.", true, true},
+                    AckCase{"ThirdWrong", {kOk, kOk, kNo}, "Zapis udany.", true, true},
+                    AckCase{"FirstWrong", {kNo, kOk, kOk}, "Zapis nieudany!", false, true},
+                    AckCase{"SecondWrong", {kOk, kNo, kOk}, "Zapis nieudany!", true, false},
+                    AckCase{"SecondSilent", {kOk, std::nullopt, kOk}, "Zapis nieudany!", true, false},
+                    AckCase{"FirstWithoutLineFeed", {Bytes{'O', 'K', '\r'}, kOk, kOk}, "Zapis nieudany!", false, true},
+                    AckCase{"FirstLowerCase", {Bytes{'o', 'k', '\r', '\n'}, kOk, kOk}, "Zapis nieudany!", false, true}),
     [](const testing::TestParamInfo<AckCase>& info) { return info.param.name; });
+
+// The window never offers this; should it come, only the channel goes out and the write fails.
+TEST_F(WriteOperationTest, WithoutARateOnlyTheChannelGoesOutAndTheWriteFails)
+{
+    ReadFirst();
+    module.ClearHeard();
+    view.rateIndex = -1;
+
+    const TWriteResult result = WriteOperation(port, view, state);
+
+    EXPECT_TRUE(result.frequencyAcknowledged);
+    EXPECT_FALSE(result.pairedRateAcknowledged);
+    EXPECT_TRUE(result.serialRateReply.empty());
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(view.status, "Zapis nieudany!");
+    EXPECT_EQ(HeardFrames(1).size(), 1u);
+    EXPECT_EQ(port.BaudRate(), br1200) << "no rate to switch to";
+}
 
 TEST_F(WriteOperationTest, FramesTravelAtTheOldSpeedAndThePortThenMovesToTheNewRate)
 {

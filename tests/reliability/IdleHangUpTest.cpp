@@ -23,6 +23,7 @@
 #include "tests/support/ProcessResources.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(IdleHangUp, LetsGoOfTheDeviceBeforeAnyClickAndTheNextReadReachesTheNewOne
     EXPECT_NO_THROW(port.Close());
 
     // The adapter comes back as a new device behind the same name.
-    TSimulatedModule module{TSimulatedModule::Config{.frequency = 433000000, .serialRate = 1200, .linkPath = {}}};
+    TSimulatedModule module{ModuleAt(1200, 39)};
     module.Start();
     std::filesystem::remove(link);
     std::filesystem::create_symlink(module.DevicePath(), link);

@@ -15,13 +15,15 @@
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
 
-constexpr std::uint32_t kModuleFrequency = 433000000;
+constexpr int kModuleChannel = 39;
+constexpr std::uint32_t kModuleFrequency = 433000000;  // channel 39
 
 // Where the device is lost, and by which transfer the port finds out.
 enum class Loss {
@@ -101,8 +103,7 @@ protected:
     }
 
     TTemporaryFolder folder;
-    TSimulatedModule module{TSimulatedModule::Config{.frequency = kModuleFrequency,
-                                                     .linkPath = (folder.Path() / "ttyUSB-MT307c").string()}};
+    TSimulatedModule module{LinkedAt(ModuleAt(1200, kModuleChannel), (folder.Path() / "ttyUSB-MT307c").string())};
     TManualSyncTarget ui;
     TComPort port;  // last: closes before the module and the target go
     TIOBuffer io{};

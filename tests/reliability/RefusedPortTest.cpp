@@ -15,6 +15,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/reliability/WindowFixture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ protected:
         }
     }
 
-    TSimulatedModule module_{TSimulatedModule::Config{}};
+    TSimulatedModule module_{ModuleAt(1200, 39)};
     TTemporaryFolder folder_;
     std::filesystem::path link_ = folder_.Path() / "ttyUSB-MT307c";
     int holder_ = -1;

@@ -22,6 +22,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/ManualSyncTarget.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void PrintFailure(const EComPort& failure)
 
 int Exchange()
 {
-    TSimulatedModule module(TSimulatedModule::Config{});
+    TSimulatedModule module(ModuleAt(1200, 39));
     module.Start();
     TManualSyncTarget ui;
     TComPort port;

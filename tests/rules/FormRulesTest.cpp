@@ -13,7 +13,7 @@
 #include "operations/StatusTexts.h"
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
-#include "tests/rules/RecordingFormView.h"
+#include "tests/support/RecordingView.h"
 
 namespace {
 
@@ -94,23 +94,23 @@ protected:
     void Set(const TControls& c)
     {
         view_.readEnabled = c.read;
-        view_.controls.writeEnabled = c.write;
-        view_.controls.selectorEnabled = c.channelBox;
-        view_.controls.channelIndex = c.channel;
-        view_.controls.status = c.status;
-        view_.controls.rateIndex = c.read ? 0 : -1;
+        view_.writeEnabled = c.write;
+        view_.selectorEnabled = c.channelBox;
+        view_.channelIndex = c.channel;
+        view_.status = c.status;
+        view_.rateIndex = c.read ? 0 : -1;
     }
 
     TControls Get() const
     {
-        return {view_.readEnabled, view_.controls.writeEnabled, view_.controls.selectorEnabled,
-                view_.controls.channelIndex, view_.controls.status};
+        return {view_.readEnabled, view_.writeEnabled, view_.selectorEnabled,
+                view_.channelIndex, view_.status};
     }
 
-    const std::vector<std::string>& Calls() const { return view_.controls.calls; }
+    const std::vector<std::string>& Calls() const { return view_.calls; }
 
     TComPort port_;
-    TRecordingFormView view_;
+    TRecordingView view_;
     TFormHandlers handlers_{port_, view_};
 };
 
@@ -134,7 +134,7 @@ TEST_P(FormRulesTest, EventTakesTheWindowToItsNextState)
     // for an operation: the new status is on the screen either way.
     ASSERT_FALSE(Calls().empty());
     EXPECT_EQ(Calls().back(), "repaint");
-    EXPECT_EQ(view_.controls.Repaints(), 1);
+    EXPECT_EQ(view_.Repaints(), 1);
     EXPECT_FALSE(port_.Connected());
 }
 
@@ -145,18 +145,18 @@ TEST(FormRulesOrderTest, SelectorHandlersChangeTheControlsInTheirOrderAndRepaint
 {
     TComPort port;
     port.SetPort(MT_UNOPENABLE_PORT);
-    TRecordingFormView view;
+    TRecordingView view;
     TFormHandlers handlers(port, view);
 
     handlers.ComComboBox1Change();
-    EXPECT_EQ(view.controls.calls,
+    EXPECT_EQ(view.calls,
               (std::vector<std::string>{"selector:0", "write:0", "status:", "repaint"}));
-    view.controls.calls.clear();
+    view.calls.clear();
     handlers.ComboBox1Change();
-    EXPECT_EQ(view.controls.calls, (std::vector<std::string>{"status:", "read:1", "repaint"}));
-    view.controls.calls.clear();
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"status:", "read:1", "repaint"}));
+    view.calls.clear();
     handlers.ComboBox2Change();
-    EXPECT_EQ(view.controls.calls, (std::vector<std::string>{"status:", "repaint"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"status:", "repaint"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ProcessResources.h"
+#include "tests/support/ModuleAt.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::uint32_t kModuleFrequency = 433000000;
 // The port against a module at 1200 bit/s that answers only at its own rate.
 class PortWithModule : public testing::Test {
 protected:
-    PortWithModule() : module(TSimulatedModule::Config{})
+    PortWithModule() : module(ModuleAt(1200, 39))
     {
         module.Start();
         port.SetPort(module.DevicePath());

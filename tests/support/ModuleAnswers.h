@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <utility>
 
 #include "sim/SimulatedModule.h"
 
@@ -21,15 +19,3 @@ inline Bytes FrequencyReply(std::uint32_t hz)
 
 inline const Bytes kOk = {'O', 'K', '\r', '\n'};
 inline const Bytes kNo = {'N', 'O', '\r', '\n'};
-
-// A module on 433 MHz (channel index 38) at 1200 bit/s that answers only at its own rate, with
-// no wire-time pacing, reached through `linkPath`.
-inline TSimulatedModule::Config ModuleAt1200(std::string linkPath)
-{
-    return {.frequency = 433000000,
-            .pairedRate = 9600,
-            .serialRate = 1200,
-            .emulateWireTime = false,
-            .requireMatchingSpeed = true,
-            .linkPath = std::move(linkPath)};
-}

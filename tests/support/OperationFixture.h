@@ -12,6 +12,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ModuleAnswers.h"
+#include "tests/support/ModuleAt.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -20,7 +21,7 @@
 class OperationTest : public testing::Test {
 protected:
     TTemporaryFolder folder;
-    TSimulatedModule module{ModuleAt1200((folder.Path() / "ttySIM").string())};
+    TSimulatedModule module{LinkedAt(ModuleAt(1200, 39), (folder.Path() / "ttySIM").string())};
     TManualSyncTarget sync;
     TComPort port;
     TRecordingView view;

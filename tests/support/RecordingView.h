@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "operations/OperationView.h"
+#include "operations/FormView.h"
 
-// A view that keeps the controls' values and records every call, in order, as text:
-// "status:<text>", "repaint", "channel:<i>", "selector:<0|1>", "write:<0|1>".
-class TRecordingView : public TOperationView {
+// The window's controls as plain values, every call recorded in order as text: "status:<text>",
+// "repaint", "channel:<i>", "selector:<0|1>", "write:<0|1>", "read:<0|1>". Serves the
+// operations (as their view) and the window's handlers alike.
+class TRecordingView : public TFormView {
 public:
     int rateIndex = 0;
     int channelIndex = -1;
     bool selectorEnabled = false;
     bool writeEnabled = false;
+    bool readEnabled = false;
     std::string status;
     std::vector<std::string> calls;
     std::function<void(int repaintNumber)> onRepaint;  // runs inside RepaintNow, numbered from 1
@@ -45,6 +47,11 @@ public:
     {
         calls.push_back(std::string("write:") + (enabled ? "1" : "0"));
         writeEnabled = enabled;
+    }
+    void SetReadButtonEnabled(bool enabled) override
+    {
+        calls.push_back(std::string("read:") + (enabled ? "1" : "0"));
+        readEnabled = enabled;
     }
 
     int Repaints() const

@@ -12,6 +12,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/support/FixedPortSource.h"
 #include "tests/support/StatusTexts.h"
+#include "tests/support/ModuleAt.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WindowState.h"
 #include "ui/TForm1.h"
@@ -23,7 +24,7 @@ inline const std::string kMissingPort = "/nonexistent/ttyMT307c";
 // simulator before anything can open it, so no test ever reaches the machine's COM1.
 class FormTest : public ::testing::Test {
 protected:
-    FormTest() : sim_(TSimulatedModule::Config{}) { sim_.Start(); }
+    FormTest() : sim_(ModuleAt(1200, 39)) { sim_.Start(); }
 
     // `ports` is the system's list of serial ports the selector sees; by default the simulator.
     void CreateForm(std::vector<std::string> ports)

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "operations/ModuleState.h"
-#include "operations/OperationView.h"
 #include "operations/ReadOperation.h"
 #include "operations/WriteOperation.h"
 #include "protocol/BaudRate.h"
@@ -33,27 +32,11 @@
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "tests/support/ManualSyncTarget.h"
+#include "tests/support/RecordingView.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The window's controls as the operations see them, with the rate and channel a test picked.
-class TProbeView final : public TOperationView {
-public:
-    int rateIndex = -1;
-    int channelIndex = -1;
-    bool writeEnabled = false;
-    std::string status;
-
-    void SetStatusText(const std::string& text) override { status = text; }
-    void RepaintNow() override {}
-    int RateIndex() const override { return rateIndex; }
-    int ChannelIndex() const override { return channelIndex; }
-    void SetChannelIndex(int index) override { channelIndex = index; }
-    void SetChannelSelectorEnabled(bool) override {}
-    void SetWriteButtonEnabled(bool enabled) override { writeEnabled = enabled; }
-};
 
 std::string Hex(const std::uint8_t* bytes, int count)
 {
@@ -142,22 +125,23 @@ private:
         }
         if (command == "exchange") {
             TIOBuffer io{};
-            BuildReadFrame(io);
             const auto start = Clock::now();
-            port_.Write(io.data(), kReadFrameLength);
-            const int received = port_.Read(io.data(), kConfigReplyLength);
+            const TReadResult answer = ReadExchange(port_, io);
             const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-            return "ok " + std::to_string(received) + ' ' + Hex(io.data(), received) + ' ' +
+            const int received = static_cast<int>(answer.received.size());
+            return "ok " + std::to_string(received) + ' ' + Hex(answer.received.data(), received) + ' ' +
                    std::to_string(elapsed.count());
         }
         if (command == "readop") {
             words >> view_.rateIndex;
+            view_.calls.clear();
             ReadOperation(port_, view_, state_);
             return "ok " + view_.status + '|' + std::to_string(view_.channelIndex) + '|' +
                    (view_.writeEnabled ? "1" : "0");
         }
         if (command == "writeop") {
             words >> view_.rateIndex >> view_.channelIndex;
+            view_.calls.clear();
             WriteOperation(port_, view_, state_);
             return "ok " + view_.status;
         }
@@ -178,7 +162,7 @@ private:
     // Declared before the port: its hand-offs run through it until the port is closed.
     TManualSyncTarget ui_;
     TModuleState state_;
-    TProbeView view_;
+    TRecordingView view_;  // the window's controls, with the rate and channel a test picked
     TComPort port_;
 };
 

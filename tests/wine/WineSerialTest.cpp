@@ -13,6 +13,7 @@
 
 #include "tests/wine/ComOneModule.h"
 #include "tests/wine/WineProbe.h"
+#include "tests/support/ModuleAt.h"
 
 // The Windows port object and the operations, under Wine, against the simulated module behind
 // COM1: the probe runs the Windows side, this test the module's side.
@@ -21,17 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
 
-constexpr std::uint32_t kModuleFrequency = 433000000;  // channel 39, index 38
 constexpr const char* kReadFrame = "aafae1";
 const std::string kReadOk = "ok Odczyt udany.|38|1";
-
-TSimulatedModule::Config ModuleAt(std::uint32_t rate)
-{
-    TSimulatedModule::Config config;
-    config.frequency = kModuleFrequency;
-    config.serialRate = rate;
-    return config;
-}
 
 class WineSerial : public testing::Test {
 protected:
@@ -57,7 +49,7 @@ TEST_P(WineSerialAtRate, ReadOperationShowsTheModulesChannel)
 {
     const int rateIndex = GetParam();
     const std::uint32_t rate = 1200u << rateIndex;
-    TComOneModule module(ModuleAt(rate));
+    TComOneModule module(ModuleAt(rate, 39));
     TWineProbe probe;
 
     EXPECT_EQ(probe.Ask("readop " + std::to_string(rateIndex)), kReadOk);
@@ -76,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, WineSerialAtRate, testing::Values(0, 1, 2, 3),
 
 TEST_F(WineSerial, SpeedChangedWhileOpenIsInForceForTheNextFrame)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
 
@@ -110,7 +102,7 @@ class WineSerialMisbehaving : public WineSerial, public testing::WithParamInterf
 TEST_P(WineSerialMisbehaving, ReadEndsAtItsTimeOutWithWhatArrived)
 {
     const TMisbehaviour& c = GetParam();
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     module->SetFault(c.fault);
     module->SetShortLength(2);
     module->SetLateDelay(1400ms);
@@ -141,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, WineSerialMisbehaving,
 
 TEST_F(WineSerial, BytesArrivingBetweenOperationsAreDrained)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
 
@@ -155,7 +147,7 @@ TEST_F(WineSerial, BytesArrivingBetweenOperationsAreDrained)
 
 TEST_F(WineSerial, HangUpDuringAReadFailsItOnceAndTheDeviceIsReachedAgain)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
 
@@ -175,7 +167,7 @@ TEST_F(WineSerial, HangUpDuringAReadFailsItOnceAndTheDeviceIsReachedAgain)
 
 TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
     const std::string device = module->SlavePath();
@@ -191,7 +183,7 @@ TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
 
 TEST_F(WineSerial, CloseReleasesThePortAndEndsTheEventThread)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     ASSERT_EQ(probe.Ask("readop 0"), kReadOk);
     const std::string device = module->SlavePath();
@@ -209,7 +201,7 @@ TEST_F(WineSerial, CloseReleasesThePortAndEndsTheEventThread)
 
 TEST_F(WineSerial, TransfersOnAClosedPortSendNothing)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     EXPECT_EQ(probe.Ask("write " + std::string(kReadFrame)), "fail 24 -1 Port Not Open");
     EXPECT_EQ(probe.Ask("read 16"), "fail 24 -1 Port Not Open");
@@ -222,7 +214,7 @@ TEST_F(WineSerial, TransfersOnAClosedPortSendNothing)
 // shim records every change the program makes to them.
 TEST_F(WineSerial, DtrAndRtsAreOffWhileOpenAlsoAfterASpeedChange)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     const std::string log = std::string(std::getenv("MT_WINE_SESSION")) + "/modem-lines.log";
     std::remove(log.c_str());
     TWineProbe probe({"MT_PTY_MODEM_LOG=" + log});
@@ -248,7 +240,7 @@ TEST_F(WineSerial, DtrAndRtsAreOffWhileOpenAlsoAfterASpeedChange)
 
 TEST_F(WineSerial, AnUnmappedPortCannotBeOpened)
 {
-    TComOneModule module(ModuleAt(1200));
+    TComOneModule module(ModuleAt(1200, 39));
     TWineProbe probe;
     EXPECT_EQ(probe.Ask("port COM9"), "ok");
     EXPECT_EQ(probe.Ask("open"), "fail 1 2 Unable to open com port (Error: 2)");

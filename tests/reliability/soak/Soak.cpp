@@ -18,6 +18,7 @@
 #include "tests/reliability/soak/FaultPlan.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ModuleAnswers.h"
+#include "tests/support/ModuleAt.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -73,7 +74,7 @@ struct TSoak::Impl {
 
     TFaultPlan plan;
     TTemporaryFolder folder;
-    TSimulatedModule module{ModuleAt1200((folder.Path() / "ttyUSB-MT307c").string())};
+    TSimulatedModule module{LinkedAt(ModuleAt(1200, 39), (folder.Path() / "ttyUSB-MT307c").string())};
     TManualSyncTarget sync;
     TComPort port;
     TRecordingView view;
