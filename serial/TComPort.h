@@ -81,31 +81,50 @@ public:
     void SetTransferObserver(TComTransferObserver* observer) { observer_ = observer; }
 
 private:
-    // What is platform-independent (the checks, the transfer rule, the release) is in
-    // serial/TComPortCommon.cpp; the rest, and the members below marked as the platform's, in
-    // serial/TComPort.cpp (POSIX) or serial/windows/TComPort.cpp (Windows).
+    // The rules (the checks, the order of Open, Close, the transfer rule, the events, the
+    // release) are in serial/TComPort.cpp; the system calls below, marked as the platform's, in
+    // serial/posix/TComPort.cpp or serial/windows/TComPort.cpp. Each raises EComPort with its
+    // number and the system's code.
     struct TPlatform;  // the platform's own state, beyond the device
     // Deleters defined by the platform, so that shared code can drop what it cannot see.
     struct TDropDevice { void operator()(TExclusiveDevice* device) const noexcept; };
     struct TDropPlatform { void operator()(TPlatform* platform) const noexcept; };
+    using TDevicePointer = std::unique_ptr<TExclusiveDevice, TDropDevice>;
 
-    void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
-    void LetGoOfLostDevice() noexcept;  // the platform's: ReleaseDevice for a device that is gone
-    // The platform's: the stored speed handed to the open device.
-    void ApplyBaudRate();
-    // The platform's: the stored time-outs handed to the open device (POSIX keeps them itself).
-    void ApplyTimeouts();
+    // The platform's steps of Open, in the order Open takes them: the port's device opened for
+    // this program alone (error 1); what the device needs before its line (Windows: the queue
+    // sizes, error 9; POSIX: a check of what is behind the port, then DTR and RTS lowered); the
+    // whole line at a speed (error 7); the time-outs (error 8; POSIX keeps them itself); the
+    // event thread started on it; the modem lines read (error 11), the port being open by then.
+    TDevicePointer OpenDevice();
+    void PrepareDevice(TExclusiveDevice& device);
+    void SetLine(TExclusiveDevice& device, std::uint32_t bitsPerSecond);
+    void SetDeviceTimeouts(TExclusiveDevice& device);
+    std::unique_ptr<TComThread> StartWatching(TExclusiveDevice& device);
+    void ReadModemStatus();
+    // The platform's, on the open port: the purge of Close (error 5); what to do before letting
+    // go of a device that is gone (POSIX: throw its unsent output away, so that close() does
+    // not wait for it); the transfers themselves, which end at the stored time-outs (a read
+    // tells the observer of each chunk it takes); the bytes waiting in the input queue, which
+    // is the line status query too (error 10).
+    void PurgeDevice();
+    void DropUnsentOutput() noexcept;
+    int SendToDevice(const void* buffer, int count);
+    int ReceiveFromDevice(void* buffer, int count);
+    int BytesWaiting();
     // The platform's: the system code of an invalid argument, and whether a failure on the open
     // port says the device is gone (unplugged, or the other end hung up); Windows asks the
     // device itself.
     static int InvalidArgumentCode();
     bool DeviceIsGone(const EComPort& failure);
-    // The platform's: the transfers themselves, on the open port.
+
+    void SetLineSpeed(TExclusiveDevice& device);  // the stored speed, told to the observer
     int WriteToDevice(const void* buffer, int count);
-    int ReadFromDevice(void* buffer, int count);
-    // The platform's: the idle drain on the open port (reads what is waiting, throws it away).
-    void DrainInput();
-    // Runs one transfer on the open port (a write, a read, the idle drain, a speed change).
+    int ReadFromDevice(void* buffer, int count);  // the read, then the line status
+    void DrainInput();  // reads what is waiting and throws it away
+    void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
+    void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
+    // Runs one transfer on the open port (a write, a read, the idle drain, a new setting).
     // When it fails because the device is gone, the port lets go of the device before the
     // failure goes on, so that the next Open opens it afresh; a port left open on a dead
     // device would fail every later transfer. Any other failure leaves the port as it was.
@@ -115,7 +134,7 @@ private:
     std::string port_ = "COM1";
     TBaudRate baudRate_ = br9600;
     TComSettings settings_;
-    std::unique_ptr<TExclusiveDevice, TDropDevice> device_;  // set exactly while the port is open
+    TDevicePointer device_;  // set exactly while the port is open
     std::unique_ptr<TPlatform, TDropPlatform> platform_;
     TComSyncTarget* syncTarget_ = nullptr;
     TComTransferObserver* observer_ = nullptr;
