@@ -115,7 +115,7 @@ void TComPort::LetGoOfLostDevice() noexcept
     ReleaseDevice();
 }
 
-void TComPort::SetLineSpeed(TExclusiveDevice& device)
+void TComPort::SetLineSpeed(TDevice& device)
 {
     const std::uint32_t bitsPerSecond = BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate);
     SetLine(device, bitsPerSecond);

@@ -6,13 +6,11 @@
 
 #include "protocol/BaudRate.h"
 #include "serial/ComSettings.h"
-#include "serial/PortHardware.h"
 
 class TComSyncTarget;
 class TComTransferObserver;
 class EComPort;
 class TComThread;
-class TExclusiveDevice;
 
 // One serial port. Every call runs on the user-interface thread; every failure raises
 // EComPort. While open, an event thread watches the device and hands received data to the
@@ -68,10 +66,6 @@ public:
     // have. Otherwise (closed, or watched) nothing. Raises what the drain raises.
     void DiscardStaleInput();
 
-    // A test hook, POSIX only (defined there alone): how Open asks the driver what is behind
-    // the port (a pseudo-terminal cannot play an empty UART). Set it before Open.
-    void SetPortHardwareQuery(TPortHardwareQuery query);
-
     // The time-outs of the next Read and Write, so that a caller that knows how long an answer
     // takes need not wait out the stored 1000 ms. Applied at once on an open port (a refusal
     // raises error 8 and keeps the new values for the next Open), otherwise at the next Open.
@@ -85,11 +79,15 @@ private:
     // release) are in serial/TComPort.cpp; the system calls below, marked as the platform's, in
     // serial/posix/TComPort.cpp or serial/windows/TComPort.cpp. Each raises EComPort with its
     // number and the system's code.
+    struct TDevice;    // the platform's open device
     struct TPlatform;  // the platform's own state, beyond the device
     // Deleters defined by the platform, so that shared code can drop what it cannot see.
-    struct TDropDevice { void operator()(TExclusiveDevice* device) const noexcept; };
+    struct TDropDevice { void operator()(TDevice* device) const noexcept; };
     struct TDropPlatform { void operator()(TPlatform* platform) const noexcept; };
-    using TDevicePointer = std::unique_ptr<TExclusiveDevice, TDropDevice>;
+    using TDevicePointer = std::unique_ptr<TDevice, TDropDevice>;
+    // Where tests of one platform reach the seams that play its hardware; declared in that
+    // platform's own headers.
+    friend struct TComPortPlatformAccess;
 
     // The platform's steps of Open, in the order Open takes them: the port's device opened for
     // this program alone (error 1); what the device needs before its line (Windows: the queue
@@ -97,10 +95,10 @@ private:
     // whole line at a speed (error 7); the time-outs (error 8; POSIX keeps them itself); the
     // event thread started on it; the modem lines read (error 11), the port being open by then.
     TDevicePointer OpenDevice();
-    void PrepareDevice(TExclusiveDevice& device);
-    void SetLine(TExclusiveDevice& device, std::uint32_t bitsPerSecond);
-    void SetDeviceTimeouts(TExclusiveDevice& device);
-    std::unique_ptr<TComThread> StartWatching(TExclusiveDevice& device);
+    void PrepareDevice(TDevice& device);
+    void SetLine(TDevice& device, std::uint32_t bitsPerSecond);
+    void SetDeviceTimeouts(TDevice& device);
+    std::unique_ptr<TComThread> StartWatching(TDevice& device);
     void ReadModemStatus();
     // The platform's, on the open port: the purge of Close (error 5); what to do before letting
     // go of a device that is gone (POSIX: throw its unsent output away, so that close() does
@@ -118,7 +116,7 @@ private:
     static int InvalidArgumentCode();
     bool DeviceIsGone(const EComPort& failure);
 
-    void SetLineSpeed(TExclusiveDevice& device);  // the stored speed, told to the observer
+    void SetLineSpeed(TDevice& device);  // the stored speed, told to the observer
     int WriteToDevice(const void* buffer, int count);
     int ReadFromDevice(void* buffer, int count);  // the read, then the line status
     void DrainInput();  // reads what is waiting and throws it away

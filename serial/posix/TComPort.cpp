@@ -15,6 +15,7 @@
 #include "serial/ExclusiveDevice.h"
 #include "serial/LineSettings.h"
 #include "serial/ModemLines.h"
+#include "serial/PortHardware.h"
 #include "serial/SystemFailure.h"
 #include "serial/TComThread.h"
 #include "serial/TComTransferObserver.h"
@@ -92,7 +93,12 @@ struct TComPort::TPlatform {
     TPortHardwareQuery hardwareQuery = QueryPortHardware;  // a test may set another
 };
 
-void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
+// The exclusively opened device, under the name the shared header gives it.
+struct TComPort::TDevice : TExclusiveDevice {
+    using TExclusiveDevice::TExclusiveDevice;
+};
+
+void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
 {
     delete device;
 }
@@ -104,9 +110,9 @@ void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
 
 TComPort::TComPort() : platform_(new TPlatform) {}
 
-void TComPort::SetPortHardwareQuery(TPortHardwareQuery query)
+void TComPortPlatformAccess::SetPortHardwareQuery(TComPort& port, TPortHardwareQuery query)
 {
-    platform_->hardwareQuery = std::move(query);
+    port.platform_->hardwareQuery = std::move(query);
 }
 
 int TComPort::InvalidArgumentCode()
@@ -121,10 +127,10 @@ bool TComPort::DeviceIsGone(const EComPort& failure)
 
 TComPort::TDevicePointer TComPort::OpenDevice()
 {
-    return TDevicePointer(new TExclusiveDevice(DevicePathForPort(port_)));
+    return TDevicePointer(new TDevice(DevicePathForPort(port_)));
 }
 
-void TComPort::PrepareDevice(TExclusiveDevice& device)
+void TComPort::PrepareDevice(TDevice& device)
 {
     // An 8250 port with no UART behind it opens, then fails every later call with EIO; say
     // what it is before anything touches the line.
@@ -133,16 +139,16 @@ void TComPort::PrepareDevice(TExclusiveDevice& device)
     ClearDtrAndRts(device.Fd());
 }
 
-void TComPort::SetLine(TExclusiveDevice& device, std::uint32_t bitsPerSecond)
+void TComPort::SetLine(TDevice& device, std::uint32_t bitsPerSecond)
 {
     ApplyLineSettings(device.Fd(), bitsPerSecond);
 }
 
 // Queue sizes and time-outs need no kernel call: the transfers take the stored time-outs as
 // they start.
-void TComPort::SetDeviceTimeouts(TExclusiveDevice&) {}
+void TComPort::SetDeviceTimeouts(TDevice&) {}
 
-std::unique_ptr<TComThread> TComPort::StartWatching(TExclusiveDevice& device)
+std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
 {
     return std::make_unique<TComThread>(TComWatchedDevice{device.Fd()}, *this, syncTarget_);
 }

@@ -70,7 +70,12 @@ std::string DevicePathForPort(const std::string& port)
 // Nothing beyond the device so far.
 struct TComPort::TPlatform {};
 
-void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
+// The exclusively opened device, under the name the shared header gives it.
+struct TComPort::TDevice : TExclusiveDevice {
+    using TExclusiveDevice::TExclusiveDevice;
+};
+
+void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
 {
     delete device;
 }
@@ -94,31 +99,31 @@ bool TComPort::DeviceIsGone(const EComPort&)
 
 TComPort::TDevicePointer TComPort::OpenDevice()
 {
-    return TDevicePointer(new TExclusiveDevice(CommApi(), Widen(DevicePathForPort(port_))));
+    return TDevicePointer(new TDevice(CommApi(), Widen(DevicePathForPort(port_))));
 }
 
-void TComPort::PrepareDevice(TExclusiveDevice& device)
+void TComPort::PrepareDevice(TDevice& device)
 {
     if (!device.Api().SetupComm(device.Handle(), static_cast<DWORD>(settings_.Buffer.InputSize),
                                 static_cast<DWORD>(settings_.Buffer.OutputSize)))
         Raise(CE_SetupComFailed, device.Api().LastError());
 }
 
-void TComPort::SetLine(TExclusiveDevice& device, std::uint32_t bitsPerSecond)
+void TComPort::SetLine(TDevice& device, std::uint32_t bitsPerSecond)
 {
     DCB dcb = BuildDcb(settings_, bitsPerSecond);
     if (!device.Api().SetCommState(device.Handle(), &dcb))
         Raise(CE_SetStateFailed, device.Api().LastError());
 }
 
-void TComPort::SetDeviceTimeouts(TExclusiveDevice& device)
+void TComPort::SetDeviceTimeouts(TDevice& device)
 {
     COMMTIMEOUTS timeouts = BuildCommTimeouts(settings_.Timeouts);
     if (!device.Api().SetCommTimeouts(device.Handle(), &timeouts))
         Raise(CE_SetTimeoutsFailed, device.Api().LastError());
 }
 
-std::unique_ptr<TComThread> TComPort::StartWatching(TExclusiveDevice& device)
+std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
 {
     return std::make_unique<TComThread>(TComWatchedDevice{device.Api(), device.Handle(), settings_.Events}, *this,
                                         syncTarget_);
