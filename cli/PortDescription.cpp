@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "cli/JsonText.h"
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "serial/TComThread.h"
-#include "serial/UniqueFd.h"
+#include "serial/posix/UniqueFd.h"
 #include "serial/posix/ComWatchedDevice.h"
 
 namespace {

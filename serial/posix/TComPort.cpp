@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "serial/Deadline.h"
-#include "serial/ExclusiveDevice.h"
-#include "serial/LineSettings.h"
-#include "serial/ModemLines.h"
-#include "serial/PortHardware.h"
-#include "serial/SystemFailure.h"
+#include "serial/posix/Deadline.h"
+#include "serial/posix/ExclusiveDevice.h"
+#include "serial/posix/LineSettings.h"
+#include "serial/posix/PortHardware.h"
+#include "serial/posix/SystemFailure.h"
 #include "serial/TComThread.h"
 #include "serial/TComTransferObserver.h"
 #include "serial/posix/ComWatchedDevice.h"
