@@ -1,4 +1,4 @@
-#include "serial/posix/ArbitrarySpeed.h"
+#include "serial/posix/LineSettings.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "serial/posix/ArbitrarySpeed.h"
 #include "serial/posix/SystemFailure.h"
 
 namespace {
