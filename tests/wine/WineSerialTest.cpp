@@ -173,7 +173,18 @@ TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
     EXPECT_GE(OtherProcessesHolding(device), 1);
 
     module->HangUp();
-    EXPECT_GE(OkNumber(probe.Ask("idle 1000")), 1);
+    // The hang-up is handed over and raises nothing; but a drain still under way as the line
+    // goes finds the device gone and fails (under Wine about every other time), which the
+    // window shows once. Either way the port has let go of the device.
+    const std::string idle = probe.Ask("idle 1000");
+    if (IsOk(idle)) {
+        EXPECT_GE(OkNumber(idle), 1) << idle;
+    } else {
+        const std::vector<std::string> failure = Words(idle);
+        ASSERT_GE(failure.size(), 2u) << idle;
+        EXPECT_EQ(failure[0], "fail") << idle;
+        EXPECT_TRUE(failure[1] == "10" || failure[1] == "3") << "a drain's failure: " << idle;
+    }
     EXPECT_EQ(probe.Ask("state"), "ok 0 0");
 
     module->Reopen();
