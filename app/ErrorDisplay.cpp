@@ -53,30 +53,52 @@ void ReleaseInputCaptures()
 
 }  // namespace
 
-void TErrorDisplay::Show(const std::exception& failure) const
+void TErrorDisplay::Show(const std::exception& failure)
 {
     const auto* portFailure = dynamic_cast<const EComPort*>(&failure);
     Show(failure.what(), portFailure ? FailureHint(*portFailure) : std::string());
 }
 
-void TErrorDisplay::Show(const std::string& message, const std::string& hint) const
+void TErrorDisplay::Show(const std::string& message, const std::string& hint)
 {
-    // Where the user was working before the box; it may be gone by the time the box is.
+    queued_.push_back(TBox{message, hint});
+    if (showing_)
+        return;  // the box that is up shows this one once it has been dismissed
+    struct TShowing {
+        bool& flag;
+        explicit TShowing(bool& f) : flag(f) { flag = true; }
+        ~TShowing() { flag = false; }
+    } showing(showing_);
+    ShowQueuedBoxes();
+}
+
+void TErrorDisplay::ShowQueuedBoxes()
+{
+    // Where the user was working before the boxes; it may be gone by the time they are.
     const QPointer<QWidget> active = QApplication::activeWindow();
     ReleaseInputCaptures();
-    QMessageBox box(QMessageBox::Critical, title_, WithFullStop(QString::fromStdString(message)),
+    while (!queued_.empty()) {
+        const TBox box = std::move(queued_.front());
+        queued_.pop_front();
+        ShowBox(box);
+    }
+    // The window system would pick any window, or none, once the last box has gone.
+    if (active && active->isVisible())
+        active->activateWindow();
+}
+
+void TErrorDisplay::ShowBox(const TBox& failure) const
+{
+    QMessageBox box(QMessageBox::Critical, title_, WithFullStop(QString::fromStdString(failure.message)),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a port name or system text is never markup
     box.setWindowModality(Qt::ApplicationModal);
-    if (!hint.empty()) {
-        box.setInformativeText(QString::fromStdString(hint));
+    if (!failure.hint.empty()) {
+        box.setInformativeText(QString::fromStdString(failure.hint));
         if (auto* hintLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             hintLabel->setTextFormat(Qt::PlainText);
             hintLabel->setFont(Smaller(hintLabel->font()));
         }
     }
     box.exec();
-    // The window system would pick any window, or none, once the box has gone.
-    if (active && active->isVisible())
-        active->activateWindow();
 }

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 
     int exitCode = kStartupFailed;
     try {
-        const TErrorDisplay errorDisplay(title);
+        TErrorDisplay errorDisplay(title);
         TForm1 Form1([&errorDisplay](const std::exception& failure) { errorDisplay.Show(failure); });
         Form1.show();
         qInstallMessageHandler(defaultHandler);

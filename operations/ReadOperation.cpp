@@ -17,6 +17,7 @@ void ReadOperation(TComPort& port, TOperationView& view, TModuleState& state)
     if (const auto row = RateTableRow(view.RateIndex()))
         port.SetBaudRate(row->portSetting);
 
+    port.DiscardStaleInput();  // a late byte must not pass for the reply
     BuildReadFrame(state.IOBuffer);
     port.Write(state.IOBuffer.data(), kReadFrameLength);
     // The reply lands over the frame; what does not arrive keeps the bytes already there.

@@ -28,6 +28,7 @@ void WriteOperation(TComPort& port, TOperationView& view, TModuleState& state)
     view.SetStatusText(kStatusWait);
     view.RepaintNow();
 
+    port.DiscardStaleInput();  // a late byte must not pass for an acknowledgement
     const std::uint32_t frequency = FrequencyFromChannelIndex(view.ChannelIndex());
     const bool frequencyAcknowledged = Exchange(port, state, cmdWriteFrequency, frequency);
     view.RepaintNow();

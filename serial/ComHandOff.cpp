@@ -101,11 +101,8 @@ void TComHandOff::ServeUntilThreadEnded() const noexcept
     if (state_->server == std::this_thread::get_id()) {
         // Called from inside the hand-off being served (a drain that found the device gone
         // lets go of it): the thread waits for this very call, which cannot end before we
-        // do. Let the thread go now, and serve what it hands over before it sees the stop
-        // signal (its next wait on the dead device may fail at once), as a stop from the idle
-        // loop would; otherwise both would wait for each other for ever.
+        // do. Let the thread go now; the next thing it sees is the stop signal.
         state_->pending = false;
-        state_->server = std::thread::id();
         state_->changed.notify_all();
     }
     while (!state_->finished) {

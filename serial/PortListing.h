@@ -47,3 +47,9 @@ int ComparePortNames(std::string_view a, std::string_view b);
 inline bool PortNamesEqual(std::string_view a, std::string_view b) {
     return ComparePortNames(a, b) == 0;
 }
+
+// Whether two port names open the same device, for finding the stored port among the entries;
+// each platform's own, beside its order. POSIX: the device paths are equal (COM1, com1 and ttyS0
+// all name /dev/ttyS0, while TTYS0 is another device). Windows: the names are equal ignoring
+// letter case, as the system's device names are.
+bool PortNamesSameDevice(const std::string& a, const std::string& b);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "serial/TComPort.h"
+
 namespace {
 
 unsigned char FoldCase(unsigned char c) {
@@ -21,4 +23,8 @@ int ComparePortNames(std::string_view a, std::string_view b) {
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+bool PortNamesSameDevice(const std::string& a, const std::string& b) {
+    return DevicePathForPort(a) == DevicePathForPort(b);
 }

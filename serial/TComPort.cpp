@@ -262,12 +262,15 @@ void TComPort::HandleEvents(TComEvents events)
     }
     if ((events & evRxChar) == 0)
         return;
-    RunTransfer([this] {
-        const int waiting = BytesWaiting(device_->Fd());
-        if (waiting > 0) {
-            std::vector<std::uint8_t> discarded(static_cast<std::size_t>(waiting));
-            ReadFromDevice(discarded.data(), waiting);
-        }
-    });
+    RunTransfer([this] { DrainInput(); });
+}
+
+void TComPort::DrainInput()
+{
+    const int waiting = BytesWaiting(device_->Fd());
+    if (waiting > 0) {
+        std::vector<std::uint8_t> discarded(static_cast<std::size_t>(waiting));
+        ReadFromDevice(discarded.data(), waiting);
+    }
 }
 

@@ -62,6 +62,12 @@ public:
     // For tests and diagnostics: whether the event thread is alive.
     bool EventThreadRunning() const;
 
+    // Called by each operation before its first frame. When the event thread no longer watches
+    // the open port (a driver whose waits kept failing), nothing drains the input while the
+    // window is idle: throw away what waits in the input queue now, as the idle drain would
+    // have. Otherwise (closed, or watched) nothing. Raises what the drain raises.
+    void DiscardStaleInput();
+
     // A test hook, POSIX only (defined there alone): how Open asks the driver what is behind
     // the port (a pseudo-terminal cannot play an empty UART). Set it before Open.
     void SetPortHardwareQuery(TPortHardwareQuery query);
@@ -86,13 +92,16 @@ private:
     void LetGoOfLostDevice() noexcept;  // the platform's: ReleaseDevice for a device that is gone
     // The platform's: the stored speed handed to the open device.
     void ApplyBaudRate();
-    // The platform's: the system code of an invalid argument, and whether a failure says the
-    // device is gone (unplugged, or the other end hung up).
+    // The platform's: the system code of an invalid argument, and whether a failure on the open
+    // port says the device is gone (unplugged, or the other end hung up); Windows asks the
+    // device itself.
     static int InvalidArgumentCode();
-    static bool DeviceIsGone(const EComPort& failure);
+    bool DeviceIsGone(const EComPort& failure);
     // The platform's: the transfers themselves, on the open port.
     int WriteToDevice(const void* buffer, int count);
     int ReadFromDevice(void* buffer, int count);
+    // The platform's: the idle drain on the open port (reads what is waiting, throws it away).
+    void DrainInput();
     // Runs one transfer on the open port (a write, a read, the idle drain, a speed change).
     // When it fails because the device is gone, the port lets go of the device before the
     // failure goes on, so that the next Open opens it afresh; a port left open on a dead

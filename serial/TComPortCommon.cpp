@@ -71,3 +71,10 @@ bool TComPort::EventThreadRunning() const
 {
     return thread_ && thread_->Running();
 }
+
+void TComPort::DiscardStaleInput()
+{
+    if (!Connected() || EventThreadRunning())
+        return;
+    RunTransfer([this] { DrainInput(); });
+}

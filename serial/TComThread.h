@@ -14,9 +14,11 @@ struct TComWatchedDevice;
 
 // The event thread of an open port. It waits, with no time limit, for a port event or its stop
 // signal, and hands each event synchronously to the user-interface thread (TComHandOff). A
-// hang-up or loss of the device is handed over once as evHangUp and then ends the thread, as a
-// failed wait does (it never spins). What it waits on, and how it is stopped, is the
-// platform's (serial/posix/TComThread.cpp, serial/windows/TComThread.cpp).
+// hang-up or loss of the device is handed over once as evHangUp and then ends the thread. A
+// failed wait that is no loss ends it too, leaving the port open; on Windows, where drivers
+// fail single waits, it is first made again, until three fail within a second. It never
+// spins. What it waits on, and how it is stopped, is the platform's
+// (serial/posix/TComThread.cpp, serial/windows/TComThread.cpp).
 class TComThread {
 public:
     // Starts watching `device` (owned by the port, open for the thread's whole life).
@@ -26,7 +28,8 @@ public:
     TComThread(const TComThread&) = delete;
     TComThread& operator=(const TComThread&) = delete;
 
-    // Signals stop and waits for the thread to end; a hand-off pending meanwhile is served on
+    // Signals stop and waits for the thread to end (on Windows, a driver that ends no pending
+    // wait delays it by well under a second); a hand-off pending meanwhile is served on
     // the calling (user-interface) thread, so this never deadlocks. Failures of that last
     // hand-off are dropped: the port is going away. Called from inside a hand-off (a drain
     // that lets go of a lost device), it releases the thread from that hand-off instead of

@@ -5,7 +5,8 @@
 #include <string>
 
 // Shows a failure that escaped an event handler: its message (UTF-8), and what the failure tells
-// beyond it (a port failure's system code). Returns when the user has dismissed it.
+// beyond it (a port failure's system code). Returns when the user has dismissed it; a failure
+// that arises while a box is up is shown after that box, and its call returns at once.
 using TFailureDisplay = std::function<void(const std::exception& failure)>;
 
 // Runs one event handler. A failure it raises ends it there and goes to `display`; nothing is

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "serial/PortListRefresh.h"
 #include "serial/PortListing.h"
 #include "serial/SysfsPortSource.h"
 #include "serial/TComPort.h"
@@ -22,25 +22,6 @@ constexpr int kVisibleEntries = 8;
 
 std::string_view View(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-// Where the entry `selected` of `before` is in `after`: of equal names the same occurrence, else
-// the first one; -1 when the name is gone or nothing was selected.
-int IndexOfSameEntry(const std::vector<std::string>& before, int selected,
-                     const std::vector<std::string>& after) {
-    if (selected < 0)
-        return -1;
-    const std::string& name = before[static_cast<std::size_t>(selected)];
-    const auto occurrence =
-        static_cast<std::size_t>(std::count(before.begin(), before.begin() + selected, name));
-    std::vector<int> equal;
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (after[i] == name)
-            equal.push_back(static_cast<int>(i));
-    }
-    if (equal.empty())
-        return -1;
-    return occurrence < equal.size() ? equal[occurrence] : equal.front();
 }
 
 }  // namespace
@@ -67,7 +48,7 @@ void TComComboBox::SetAutoApply(bool on) {
 }
 
 void TComComboBox::SetText(const QString& text) {
-    const int index = FindEntryIgnoringCase(text.toUtf8());
+    const int index = FindEntryIgnoringCase(EntryNames(), View(text.toUtf8()));
     if (index >= 0)
         setCurrentIndex(index);
 }
@@ -118,39 +99,20 @@ void TComComboBox::showPopup() {
 }
 
 void TComComboBox::RefreshEntries() {
-    const std::vector<std::string> listed = ReadPortList();
-    const std::vector<std::string> shown = EntryNames();
-    if (listed != shown) {
-        const int keep = IndexOfSameEntry(shown, currentIndex(), listed);
+    const TPortListState shown{EntryNames(), currentIndex()};
+    const std::string portName = comPort_ ? comPort_->Port() : std::string();
+    const TPortListState next = RefreshPortList(shown, ReadPortList(), comPort_ ? &portName : nullptr);
+    if (next.Entries != shown.Entries) {
         clear();
-        FillEntries(listed);
-        setCurrentIndex(keep);
+        FillEntries(next.Entries);
     }
-    if (currentIndex() < 0 && comPort_)
-        SelectPortName();
-}
-
-void TComComboBox::SelectPortName() {
-    setCurrentIndex(FindEntryOfDevice(comPort_->Port()));
+    setCurrentIndex(next.Selected);
 }
 
 // The entries hold kernel names (ttyS0) while the stored port name is COM1: compared by the
 // device each opens, the entry shows where a read will go.
-int TComComboBox::FindEntryOfDevice(const std::string& port) const {
-    const std::string device = DevicePathForPort(port);
-    for (int i = 0; i < count(); ++i) {
-        if (DevicePathForPort(std::string(View(itemData(i, kPortNameRole).toByteArray()))) == device)
-            return i;
-    }
-    return -1;
-}
-
-int TComComboBox::FindEntryIgnoringCase(const QByteArray& name) const {
-    for (int i = 0; i < count(); ++i) {
-        if (PortNamesEqual(View(itemData(i, kPortNameRole).toByteArray()), View(name)))
-            return i;
-    }
-    return -1;
+void TComComboBox::SelectPortName() {
+    setCurrentIndex(FindEntryOfPort(EntryNames(), comPort_->Port()));
 }
 
 void TComComboBox::ApplyPick(int index) {

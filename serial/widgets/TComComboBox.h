@@ -75,8 +75,6 @@ private:
     void ListPortsIntoEntries();
     void RefreshEntries();
     void SelectPortName();
-    int FindEntryIgnoringCase(const QByteArray& name) const;
-    int FindEntryOfDevice(const std::string& port) const;
     void ApplyPick(int index);
 
     TPortSource* source_;

@@ -4,10 +4,9 @@ namespace {
 
 class TSystemCommApi final : public TCommApi {
 public:
-    HANDLE OpenPort(const wchar_t* device) override
+    HANDLE OpenPort(const wchar_t* device, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags) override
     {
-        return ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OVERLAPPED, nullptr);
+        return ::CreateFileW(device, access, shareMode, nullptr, disposition, flags, nullptr);
     }
     BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
     BOOL SetupComm(HANDLE handle, DWORD in, DWORD out) override { return ::SetupComm(handle, in, out); }
@@ -40,6 +39,7 @@ public:
     }
     BOOL GetCommModemStatus(HANDLE handle, DWORD* status) override { return ::GetCommModemStatus(handle, status); }
     BOOL PurgeComm(HANDLE handle, DWORD flags) override { return ::PurgeComm(handle, flags); }
+    BOOL CancelIoEx(HANDLE handle, OVERLAPPED* overlapped) override { return ::CancelIoEx(handle, overlapped); }
     DWORD LastError() override { return ::GetLastError(); }
 };
 
@@ -63,20 +63,9 @@ TCommApiOverride::~TCommApiOverride()
     current = previous_;
 }
 
-bool CommDeviceIsGone(DWORD error)
+bool CommDeviceIsGone(TCommApi& api, HANDLE handle)
 {
-    switch (error) {
-    case ERROR_INVALID_FUNCTION:      // Wine's stub of a vanished device
-    case ERROR_ACCESS_DENIED:         // a USB adapter pulled while open
-    case ERROR_INVALID_HANDLE:
-    case ERROR_NOT_READY:
-    case ERROR_BAD_COMMAND:
-    case ERROR_GEN_FAILURE:
-    case ERROR_BROKEN_PIPE:           // the other end of Wine's pseudo-terminal closed
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEVICE_REMOVED:
-        return true;
-    default:
-        return false;
-    }
+    DWORD errors = 0;
+    COMSTAT status{};
+    return !api.ClearCommError(handle, &errors, &status);
 }

@@ -9,9 +9,10 @@
 class TCommApi {
 public:
     virtual ~TCommApi() = default;
-    // CreateFileW for a port: reading and writing, no sharing, existing devices only,
-    // overlapped. INVALID_HANDLE_VALUE on failure.
-    virtual HANDLE OpenPort(const wchar_t* device) = 0;
+    // CreateFileW with these arguments, no security attributes and no template.
+    // INVALID_HANDLE_VALUE on failure.
+    virtual HANDLE OpenPort(const wchar_t* device, DWORD access, DWORD shareMode, DWORD disposition,
+                            DWORD flags) = 0;
     virtual BOOL CloseHandle(HANDLE handle) = 0;
     virtual BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) = 0;
     virtual BOOL GetCommState(HANDLE handle, DCB* dcb) = 0;
@@ -25,6 +26,7 @@ public:
     virtual BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* status) = 0;
     virtual BOOL GetCommModemStatus(HANDLE handle, DWORD* status) = 0;
     virtual BOOL PurgeComm(HANDLE handle, DWORD flags) = 0;
+    virtual BOOL CancelIoEx(HANDLE handle, OVERLAPPED* overlapped) = 0;
     virtual DWORD LastError() = 0;
 };
 
@@ -43,6 +45,9 @@ private:
     TCommApi* previous_;
 };
 
-// Whether a failure code of a transfer or wait says the device is gone (unplugged, the other
-// end hung up, or the stub Wine keeps for a vanished device), rather than refusing one call.
-bool CommDeviceIsGone(DWORD error);
+// Whether the device behind `handle`, on which a call has just failed, is gone (unplugged, the
+// other end hung up, or the stub Wine keeps for a vanished device). The failure's code cannot
+// tell: working drivers answer 1 or 31 to a request they do not support, and an unplug shows
+// as 5, 55, 433, 995 or 1167 depending on the driver. So the same handle is asked for its
+// status, and only when that fails too is the device gone.
+bool CommDeviceIsGone(TCommApi& api, HANDLE handle);

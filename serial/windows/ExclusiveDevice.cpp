@@ -4,7 +4,10 @@
 #include "serial/windows/CommApi.h"
 
 TExclusiveDevice::TExclusiveDevice(TCommApi& api, const std::wstring& device)
-    : api_(api), handle_(api.OpenPort(device.c_str()))
+    // Reading and writing, no sharing (another program holding the port makes this fail),
+    // existing devices only, overlapped transfers.
+    : api_(api), handle_(api.OpenPort(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                                      FILE_FLAG_OVERLAPPED))
 {
     if (handle_ == INVALID_HANDLE_VALUE)
         throw EComPort(CE_OpenFailed, static_cast<int>(api_.LastError()));

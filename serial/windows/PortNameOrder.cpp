@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "serial/TComPort.h"
 #include "serial/windows/WideText.h"
 
 int ComparePortNames(std::string_view a, std::string_view b)
@@ -20,4 +21,9 @@ int ComparePortNames(std::string_view a, std::string_view b)
         // The comparison refused (it cannot for valid arguments): keep an order all the same.
         return wideA < wideB ? -1 : (wideA == wideB ? 0 : 1);
     }
+}
+
+bool PortNamesSameDevice(const std::string& a, const std::string& b)
+{
+    return PortNamesEqual(DevicePathForPort(a), DevicePathForPort(b));
 }

@@ -104,9 +104,9 @@ int TComPort::InvalidArgumentCode()
     return ERROR_INVALID_PARAMETER;
 }
 
-bool TComPort::DeviceIsGone(const EComPort& failure)
+bool TComPort::DeviceIsGone(const EComPort&)
 {
-    return failure.SystemCode() > 0 && CommDeviceIsGone(static_cast<DWORD>(failure.SystemCode()));
+    return CommDeviceIsGone(device_->Api(), device_->Handle());
 }
 
 void TComPort::ApplyBaudRate()
@@ -150,9 +150,10 @@ void TComPort::Close()
     if (!Connected())
         return;
     TCommApi& api = device_->Api();
+    // A device that is gone cannot be purged, but must still be let go of.
     if (!api.PurgeComm(device_->Handle(), PURGE_TXABORT | PURGE_RXABORT)) {
         const DWORD error = api.LastError();
-        if (!CommDeviceIsGone(error))
+        if (!CommDeviceIsGone(api, device_->Handle()))
             Raise(CE_PurgeFailed, error);
     }
     ReleaseDevice();
@@ -199,15 +200,19 @@ void TComPort::HandleEvents(TComEvents events)
         const HANDLE handle = device_->Handle();
         if ((events & evError) != 0)
             BytesWaiting(api, handle);
-        if ((events & evRxChar) != 0) {
-            const DWORD waiting = BytesWaiting(api, handle);
-            if (waiting > 0) {
-                std::vector<std::uint8_t> discarded(waiting);
-                ReadFromDevice(discarded.data(), static_cast<int>(waiting));
-            }
-        }
+        if ((events & evRxChar) != 0)
+            DrainInput();
         if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
             ReadModemStatus(device_->Api(), device_->Handle());
     });
+}
+
+void TComPort::DrainInput()
+{
+    const DWORD waiting = BytesWaiting(device_->Api(), device_->Handle());
+    if (waiting > 0) {
+        std::vector<std::uint8_t> discarded(waiting);
+        ReadFromDevice(discarded.data(), static_cast<int>(waiting));
+    }
 }
 

@@ -1,10 +1,14 @@
 // The event thread on Windows: it sets the port's event mask, then waits with
-// WaitCommEvent for a port event or its stop signal. Any failure of the wait ends it; one that
-// says the device is gone is handed over first as evHangUp. On its way out it empties the mask
-// and clears both queues.
+// WaitCommEvent for a port event or its stop signal. A failed wait is the device's loss only
+// when the device no longer answers a status query either (then evHangUp is handed over and
+// the watch ends); on a device that still answers, the wait is made again, but three failures
+// within a second end the watch and leave the port open. A stop never waits long for a driver:
+// see EndPendingWait. On its way out the thread empties the mask and, when stopped, clears
+// both queues.
 
 #include "serial/TComThread.h"
 
+#include <memory>
 #include <system_error>
 
 #include "serial/EComPort.h"
@@ -12,6 +16,10 @@
 #include "serial/windows/ComWatchedDevice.h"
 
 namespace {
+
+// How long a stop waits for the pending wait to end once the mask is emptied, and again once
+// it is cancelled. Working drivers end it within a few milliseconds.
+constexpr DWORD kStopGraceMilliseconds = 200;
 
 // Owns one manual-reset event.
 class TEvent {
@@ -30,59 +38,99 @@ private:
     HANDLE handle_;
 };
 
-// The code a status query of the device fails with; ERROR_SUCCESS while it answers.
-DWORD DeviceFailure(TCommApi& api, HANDLE device)
+// What the system writes when a port-event wait ends: the OVERLAPPED, its event and the mask.
+// It lives on the heap so that a wait the driver never ends can be left behind with it intact.
+struct TWaitRecord {
+    OVERLAPPED overlapped{};
+    DWORD mask = 0;
+    TEvent done;
+
+    void Arm()
+    {
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = done.Get();
+        mask = 0;
+        ::ResetEvent(done.Get());
+    }
+    bool Ended(DWORD milliseconds) const { return ::WaitForSingleObject(done.Get(), milliseconds) == WAIT_OBJECT_0; }
+};
+
+// Ends the pending wait for a stop, in bounded time. Emptying the mask ends it (Windows: with
+// success, Wine: with 995); a driver that ignores that (a half-removed adapter) is asked to
+// cancel it. True when the wait is over; false when the driver ended it neither way, and may
+// still write the record at any later time, when it finally completes or the handle closes.
+bool EndPendingWait(TCommApi& api, HANDLE device, TWaitRecord& wait)
 {
-    DWORD errors = 0;
-    COMSTAT status{};
-    return api.ClearCommError(device, &errors, &status) ? ERROR_SUCCESS : api.LastError();
+    if (api.SetCommMask(device, 0) && wait.Ended(kStopGraceMilliseconds))
+        return true;
+    api.CancelIoEx(device, &wait.overlapped);
+    return wait.Ended(kStopGraceMilliseconds);
+}
+
+// The failed waits of a device that still answers: each is made again, but the third within a
+// second ends the watch, so that a driver that fails every wait cannot make the thread spin.
+class TFailedWaits {
+public:
+    // Counts a failure now; false when it is the third within a second.
+    bool MayWaitAgain()
+    {
+        const ULONGLONG now = ::GetTickCount64();
+        times_[count_ % kLimit] = now;
+        ++count_;
+        return count_ < kLimit || now - times_[count_ % kLimit] >= 1000;
+    }
+
+private:
+    static constexpr unsigned kLimit = 3;
+    ULONGLONG times_[kLimit] = {};
+    unsigned count_ = 0;
+};
+
+bool StopSignalled(HANDLE stopSignal)
+{
+    return ::WaitForSingleObject(stopSignal, 0) == WAIT_OBJECT_0;
 }
 
 void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
 {
-    TEvent waitDone;
-    if (waitDone.Get() == nullptr)
+    auto wait = std::make_unique<TWaitRecord>();
+    if (wait->done.Get() == nullptr)
         return;
+    TFailedWaits failedWaits;
     for (;;) {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = waitDone.Get();
-        ::ResetEvent(waitDone.Get());
-        DWORD mask = 0;
+        wait->Arm();
         DWORD error = ERROR_SUCCESS;
-        if (!api.WaitCommEvent(device, &mask, &overlapped)) {
+        if (!api.WaitCommEvent(device, &wait->mask, &wait->overlapped)) {
             error = api.LastError();
             if (error == ERROR_IO_PENDING) {
-                const HANDLE signals[2] = {stopSignal, waitDone.Get()};
+                const HANDLE signals[2] = {stopSignal, wait->done.Get()};
                 const DWORD woken = ::WaitForMultipleObjects(2, signals, FALSE, INFINITE);
+                DWORD ignored = 0;
                 if (woken != WAIT_OBJECT_0 + 1) {
-                    // Stop: emptying the mask ends the pending wait (Windows: success, Wine:
-                    // 995), which must be over before its OVERLAPPED goes away.
-                    api.SetCommMask(device, 0);
-                    DWORD ignored = 0;
-                    api.GetOverlappedResult(device, &overlapped, &ignored, TRUE);
+                    // A wait the driver never ended is left to it for good, record and all, so
+                    // that whatever it writes later lands in memory still ours.
+                    if (EndPendingWait(api, device, *wait))
+                        api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE);
+                    else
+                        wait.release();
                     return;
                 }
-                DWORD ignored = 0;
-                error = api.GetOverlappedResult(device, &overlapped, &ignored, FALSE) ? ERROR_SUCCESS
-                                                                                      : api.LastError();
+                error = api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE) ? ERROR_SUCCESS
+                                                                                           : api.LastError();
             }
         }
-        if (error == ERROR_OPERATION_ABORTED) {
-            // Not our stop (that took the branch above): Wine ends the wait so when the line
-            // hangs up, and Windows may when the device goes. Whether it is gone, the device
-            // itself tells.
-            error = DeviceFailure(api, device);
-            if (error == ERROR_SUCCESS)
-                return;  // still there, yet nothing more to watch
-        }
+        if (StopSignalled(stopSignal))
+            return;
         if (error != ERROR_SUCCESS) {
-            if (CommDeviceIsGone(error))
+            if (CommDeviceIsGone(api, device)) {
                 handOff.HandOver(evHangUp);
-            return;
+                return;
+            }
+            if (!failedWaits.MayWaitAgain())
+                return;
+            continue;
         }
-        if (::WaitForSingleObject(stopSignal, 0) == WAIT_OBJECT_0)
-            return;
-        const TComEvents events = mask & kAllComEvents;
+        const TComEvents events = wait->mask & kAllComEvents;
         if (events != 0 && !handOff.HandOver(events))
             return;
     }
@@ -107,9 +155,12 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
         // The thread ends before this object does: Stop joins it.
         thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get()] {
             WatchPort(handOff, api, handle, stopSignal);
-            // On the way out: no more events, and both queues' contents thrown away.
+            // On the way out: no more events, and when stopped, both queues' contents thrown
+            // away. A watch that ended by itself leaves them alone: an operation may be under
+            // way, and its frame or the module's answer would go with them.
             api.SetCommMask(handle, 0);
-            api.PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+            if (StopSignalled(stopSignal))
+                api.PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
             handOff.ThreadEnded();
         });
     } catch (const std::system_error& error) {

@@ -36,7 +36,7 @@ protected:
 
     TWindowState State() const { return WindowStateOf(*form_); }
 
-    const TErrorDisplay display_{ApplicationTitle(QCoreApplication::applicationFilePath())};
+    TErrorDisplay display_{ApplicationTitle(QCoreApplication::applicationFilePath())};
     TErrorBoxWatcher boxes_;
     std::unique_ptr<TFixedPortSource> source_;
     std::unique_ptr<TForm1> form_;

@@ -1,7 +1,8 @@
-// The error box: the full-stop rule, and the box itself as the user meets it.
+// The error box: the full-stop rule, the box itself as the user meets it, and one box at a time.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -9,13 +10,17 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "FormFixture.h"
 #include "app/ErrorDisplay.h"
 #include "serial/EComPort.h"
+#include "ui/QtComSyncTarget.h"
 
 namespace {
 
@@ -65,7 +70,7 @@ void WhenTheBoxIsUp(const std::function<void(QMessageBox&)>& inspect)
 
 TEST(ErrorDisplayTest, ShowsACriticalBoxWithTheTitleAndOneOkButton)
 {
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     bool seen = false;
     WhenTheBoxIsUp([&seen](QMessageBox& box) {
         seen = true;
@@ -82,7 +87,7 @@ TEST(ErrorDisplayTest, ShowsACriticalBoxWithTheTitleAndOneOkButton)
 
 struct HintedFailureCase {
     const char* name;
-    std::function<void(const TErrorDisplay&)> show;
+    std::function<void(TErrorDisplay&)> show;
     QString text;
     bool hinted;
 };
@@ -94,7 +99,7 @@ class HintedFailureTest : public ::testing::TestWithParam<HintedFailureCase> {};
 TEST_P(HintedFailureTest, ShowsTheHintUnderTheUnchangedMessage)
 {
     const HintedFailureCase& c = GetParam();
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     bool seen = false;
     WhenTheBoxIsUp([&](QMessageBox& box) {
         seen = true;
@@ -119,19 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, HintedFailureTest,
     ::testing::Values(
         HintedFailureCase{"NoPermission",
-                          [](const TErrorDisplay& d) { d.Show(EComPort(CE_OpenFailed, EACCES)); },
+                          [](TErrorDisplay& d) { d.Show(EComPort(CE_OpenFailed, EACCES)); },
                           "Unable to open com port (Error: 13)", true},
         HintedFailureCase{"PortNotOpen",
-                          [](const TErrorDisplay& d) { d.Show(EComPort(CE_PortNotOpen, -1)); },
+                          [](TErrorDisplay& d) { d.Show(EComPort(CE_PortNotOpen, -1)); },
                           "Port Not Open.", false},
         HintedFailureCase{"NotAPortFailure",
-                          [](const TErrorDisplay& d) { d.Show(std::runtime_error("Unknown failure")); },
+                          [](TErrorDisplay& d) { d.Show(std::runtime_error("Unknown failure")); },
                           "Unknown failure.", false}),
     [](const ::testing::TestParamInfo<HintedFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorDisplayTest, ShowsMarkupAsPlainText)
 {
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     WhenTheBoxIsUp([](QMessageBox& box) {
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
         EXPECT_EQ(box.text(), "<b>ttyUSB0</b> (Error: 13)");
@@ -141,7 +146,7 @@ TEST(ErrorDisplayTest, ShowsMarkupAsPlainText)
 
 TEST(ErrorDisplayTest, EmptyMessageGivesAnEmptyBox)
 {
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     WhenTheBoxIsUp([](QMessageBox& box) {
         EXPECT_EQ(box.text(), "");
         EXPECT_EQ(box.windowTitle(), "Konfig");
@@ -151,7 +156,7 @@ TEST(ErrorDisplayTest, EmptyMessageGivesAnEmptyBox)
 
 TEST(ErrorDisplayTest, ServesQueuedCallsWhileUp)
 {
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     QObject context;
     bool served = false;
     QMetaObject::invokeMethod(&context, [&served] { served = true; }, Qt::QueuedConnection);
@@ -161,6 +166,74 @@ TEST(ErrorDisplayTest, ServesQueuedCallsWhileUp)
     EXPECT_TRUE(servedWhileUp);
 }
 
+std::vector<QMessageBox*> VisibleBoxes()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// While a box is up, two hand-offs of the port fail, as a modem-line event whose status cannot be
+// read and a drain that finds the device gone would: each gets its box after the one before has
+// been dismissed, never over it, and with its own hint.
+TEST(ErrorDisplayTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
+{
+    TErrorDisplay display(QStringLiteral("Konfig"));
+    TQtComSyncTarget target([&display](const std::exception& failure) { display.Show(failure); });
+    struct TAnswered {
+        std::string text;
+        std::string hint;
+    };
+    std::vector<TAnswered> answered;
+    std::size_t mostAtOnce = 0;
+    int handOffsRun = 0;
+    bool posted = false;
+    QElapsedTimer firstBoxUp;
+
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const std::vector<QMessageBox*> boxes = VisibleBoxes();
+        mostAtOnce = std::max(mostAtOnce, boxes.size());
+        if (boxes.empty())
+            return;
+        if (!posted) {
+            posted = true;
+            firstBoxUp.start();
+            target.Post([&] {
+                ++handOffsRun;
+                throw EComPort(CE_ModemStatFailed, EIO);
+            });
+            target.Post([&] {
+                ++handOffsRun;
+                throw EComPort(CE_ReadFailed, EIO).AsDeviceGone();
+            });
+            return;
+        }
+        // The first box stays up until its loop has served both hand-offs (or a second box is up).
+        if (answered.empty() && handOffsRun < 2 && boxes.size() == 1 && firstBoxUp.elapsed() < 5000)
+            return;
+        auto* front = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = front && std::find(boxes.begin(), boxes.end(), front) != boxes.end() ? front : boxes.back();
+        answered.push_back({box->text().toStdString(), box->informativeText().toStdString()});
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    user.start(10);
+    display.Show("Port Not Open");
+    user.stop();
+
+    EXPECT_EQ(handOffsRun, 2);
+    EXPECT_EQ(mostAtOnce, 1u) << "a box opened over another";
+    ASSERT_EQ(answered.size(), 3u) << "the call that opened the first box returns after the last";
+    EXPECT_EQ(answered[0].text, "Port Not Open.");
+    EXPECT_EQ(answered[1].text, "GetCommModemStatus function failed (Error: 5)");
+    EXPECT_EQ(answered[1].hint, "");
+    EXPECT_EQ(answered[2].text, "ReadFile function failed (Error: 5)");
+    EXPECT_EQ(answered[2].hint.rfind("Urządzenie przestało odpowiadać", 0), 0u) << answered[2].hint;
+}
+
 TEST_F(FormTest, ErrorBoxFirstEndsAMouseCaptureAndClosesAnOpenList)
 {
     CreateForm();
@@ -168,7 +241,7 @@ TEST_F(FormTest, ErrorBoxFirstEndsAMouseCaptureAndClosesAnOpenList)
     form_->ComboBox1.showPopup();
     ASSERT_TRUE(form_->ComboBox1.view()->isVisible());
     form_->Button1.grabMouse();
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     WhenTheBoxIsUp([this](QMessageBox&) {
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
         EXPECT_FALSE(form_->ComboBox1.view()->isVisible());
@@ -181,7 +254,7 @@ TEST_F(FormTest, ErrorBoxGivesTheActivationBackToTheWindowActiveBeforeIt)
     CreateForm();
     ShowForm();
 
-    const TErrorDisplay display(QStringLiteral("Konfig"));
+    TErrorDisplay display(QStringLiteral("Konfig"));
     // The box takes the activation (a moment after it shows), so the window has to get it back.
     WhenTheBoxIsUp([](QMessageBox& box) { EXPECT_TRUE(QTest::qWaitForWindowActive(&box)); });
     display.Show("Port Not Open");

@@ -15,6 +15,25 @@ std::string Narrow(const wchar_t* text)
 
 }  // namespace
 
+void TFakeCommApi::Fail(const std::string& function, DWORD code)
+{
+    const std::lock_guard lock(mutex_);
+    failures_[function] = code;
+}
+
+void TFakeCommApi::FailOnce(const std::string& function, DWORD code)
+{
+    const std::lock_guard lock(mutex_);
+    failuresOnce_[function] = code;
+}
+
+void TFakeCommApi::Heal()
+{
+    const std::lock_guard lock(mutex_);
+    failures_.clear();
+    failuresOnce_.clear();
+}
+
 void TFakeCommApi::Input(const std::vector<std::uint8_t>& bytes)
 {
     const std::lock_guard lock(mutex_);
@@ -33,19 +52,33 @@ void TFakeCommApi::Arrive(DWORD events)
     EndPendingWait(TResult{});
 }
 
-void TFakeCommApi::EndWait(DWORD error)
+bool TFakeCommApi::EndWait(DWORD error)
 {
-    // The event thread starts its wait a moment after Open returns.
+    // The event thread makes its wait a moment after Open returns, or after the last one ended.
     for (int tries = 0; tries < 200; ++tries) {
         {
             const std::lock_guard lock(mutex_);
             if (pendingWait_ != nullptr) {
                 EndPendingWait(TResult{FALSE, error, 0});
-                return;
+                return true;
             }
         }
         ::Sleep(5);
     }
+    return false;
+}
+
+bool TFakeCommApi::WaitPending()
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (pendingWait_ != nullptr)
+                return true;
+        }
+        ::Sleep(5);
+    }
+    return false;
 }
 
 std::vector<std::string> TFakeCommApi::Calls()
@@ -66,6 +99,12 @@ COMMTIMEOUTS TFakeCommApi::LastTimeouts()
     return timeouts_;
 }
 
+TFakeCommApi::TOpenArguments TFakeCommApi::LastOpen()
+{
+    const std::lock_guard lock(mutex_);
+    return open_;
+}
+
 std::size_t TFakeCommApi::InputLeft()
 {
     const std::lock_guard lock(mutex_);
@@ -75,8 +114,14 @@ std::size_t TFakeCommApi::InputLeft()
 bool TFakeCommApi::Fails(const std::string& call)
 {
     calls_.push_back(call);
-    const auto failure = failures.find(call.substr(0, call.find('(')));
-    if (failure == failures.end())
+    const std::string function = call.substr(0, call.find('('));
+    if (const auto once = failuresOnce_.find(function); once != failuresOnce_.end()) {
+        lastError = once->second;
+        failuresOnce_.erase(once);
+        return true;
+    }
+    const auto failure = failures_.find(function);
+    if (failure == failures_.end())
         return false;
     lastError = failure->second;
     return true;
@@ -91,16 +136,22 @@ void TFakeCommApi::EndPendingWait(TResult result)
 
 BOOL TFakeCommApi::Complete(OVERLAPPED* overlapped, TResult result)
 {
-    // Windows answers an overlapped transfer that ends at once like one that ended later.
+    // Windows may answer an overlapped transfer that ends at once like one that ended later,
+    // or with its result at once; either way the record is completed and its event set.
     results_[overlapped] = result;
     ::SetEvent(overlapped->hEvent);
+    if (completeAtOnce) {
+        lastError = result.error;
+        return result.ok;
+    }
     lastError = ERROR_IO_PENDING;
     return FALSE;
 }
 
-HANDLE TFakeCommApi::OpenPort(const wchar_t* device)
+HANDLE TFakeCommApi::OpenPort(const wchar_t* device, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags)
 {
     const std::lock_guard lock(mutex_);
+    open_ = TOpenArguments{access, shareMode, disposition, flags};
     return Fails("OpenPort(" + Narrow(device) + ")") ? INVALID_HANDLE_VALUE : kFakeHandle;
 }
 
@@ -151,7 +202,7 @@ BOOL TFakeCommApi::SetCommMask(HANDLE, DWORD mask)
     if (Fails(text))
         return FALSE;
     mask_ = mask;
-    if (pendingWait_ != nullptr) {
+    if (pendingWait_ != nullptr && maskEndsWait) {
         // Windows ends a pending wait with success and an empty mask when the mask changes.
         *pendingMask_ = 0;
         EndPendingWait(TResult{});
@@ -167,7 +218,11 @@ BOOL TFakeCommApi::WaitCommEvent(HANDLE, DWORD* mask, OVERLAPPED* overlapped)
     if ((keptEvents_ & mask_) != 0) {
         *mask = keptEvents_ & mask_;
         keptEvents_ = 0;
-        return Complete(overlapped, TResult{});
+        if (!completeAtOnce)
+            return Complete(overlapped, TResult{});
+        // Done with its result at once: nothing is left to collect.
+        ::SetEvent(overlapped->hEvent);
+        return TRUE;
     }
     pendingWait_ = overlapped;
     pendingMask_ = mask;
@@ -246,6 +301,21 @@ BOOL TFakeCommApi::PurgeComm(HANDLE, DWORD flags)
         return FALSE;
     if ((flags & PURGE_RXCLEAR) != 0)
         input_.clear();
+    return TRUE;
+}
+
+BOOL TFakeCommApi::CancelIoEx(HANDLE, OVERLAPPED* overlapped)
+{
+    const std::lock_guard lock(mutex_);
+    if (Fails("CancelIoEx"))
+        return FALSE;
+    if (pendingWait_ == nullptr || pendingWait_ != overlapped) {
+        lastError = ERROR_NOT_FOUND;
+        return FALSE;
+    }
+    // A driver that ignores the cancel still has it requested: TRUE either way.
+    if (cancelEndsWait)
+        EndPendingWait(TResult{FALSE, ERROR_OPERATION_ABORTED, 0});
     return TRUE;
 }
 

@@ -15,24 +15,45 @@
 // Plays a serial port the way Windows documents it, for what Wine cannot show: any call can be
 // made to fail with a chosen code, reads take what `input` holds and end with TRUE and fewer
 // bytes at their time-out (or, when asked, with Wine's FALSE and 1460), an event wait stays
-// pending until Arrive() or an emptied mask ends it with success. Every call is recorded.
+// pending until Arrive(), EndWait(), an emptied mask or a cancel ends it. Transfers and waits
+// that end at once are reported as pending, or, when asked, with TRUE as Windows often does.
+// Every call is recorded.
 class TFakeCommApi final : public TCommApi {
 public:
-    // Function name (as in TCommApi) -> the error code it fails with. Read under the lock.
-    std::map<std::string, DWORD> failures;
+    // What CreateFileW was asked for, beyond the device's name.
+    struct TOpenArguments {
+        DWORD access = 0;
+        DWORD shareMode = 0;
+        DWORD disposition = 0;
+        DWORD flags = 0;
+    };
+
     bool timeoutAsWine = false;  // a read that gets fewer bytes fails with ERROR_TIMEOUT
+    bool completeAtOnce = false;  // what ends at once returns TRUE instead of ERROR_IO_PENDING
+    bool maskEndsWait = true;     // SetCommMask ends a pending wait (a driver may not)
+    bool cancelEndsWait = true;   // CancelIoEx ends a pending wait with 995 (a driver may not)
+
+    // Function name (as in TCommApi): from now on, every call fails with `code`; or only the
+    // next one. Heal() ends all failures.
+    void Fail(const std::string& function, DWORD code);
+    void FailOnce(const std::string& function, DWORD code);
+    void Heal();
 
     void Input(const std::vector<std::uint8_t>& bytes);
     // Ends the pending event wait with these events, or the next wait when none is pending.
     void Arrive(DWORD events);
-    // Ends the pending event wait with a failure (Wine: 995 when the line hangs up).
-    void EndWait(DWORD error);
+    // Waits (up to about a second) for an event wait to be pending and ends it with a failure
+    // (Wine: 995 when the line hangs up). False when none came.
+    bool EndWait(DWORD error);
+    // Whether an event wait is pending, or becomes so within about a second.
+    bool WaitPending();
     std::vector<std::string> Calls();
     DCB LastDcb();
     COMMTIMEOUTS LastTimeouts();
+    TOpenArguments LastOpen();
     std::size_t InputLeft();
 
-    HANDLE OpenPort(const wchar_t* device) override;
+    HANDLE OpenPort(const wchar_t* device, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags) override;
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) override;
     BOOL GetCommState(HANDLE handle, DCB* dcb) override;
@@ -46,6 +67,7 @@ public:
     BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* status) override;
     BOOL GetCommModemStatus(HANDLE handle, DWORD* status) override;
     BOOL PurgeComm(HANDLE handle, DWORD flags) override;
+    BOOL CancelIoEx(HANDLE handle, OVERLAPPED* overlapped) override;
     DWORD LastError() override;
 
 private:
@@ -56,11 +78,14 @@ private:
     };
     // Records the call; true when it is to fail (its error then set).
     bool Fails(const std::string& call);
+    // An overlapped transfer or wait that ended at once, `result` kept for GetOverlappedResult.
     BOOL Complete(OVERLAPPED* overlapped, TResult result);
     // Completes the pending event wait with `result`; under the lock, with a wait pending.
     void EndPendingWait(TResult result);
 
     std::mutex mutex_;
+    std::map<std::string, DWORD> failures_;
+    std::map<std::string, DWORD> failuresOnce_;
     std::vector<std::string> calls_;
     std::deque<std::uint8_t> input_;
     std::map<OVERLAPPED*, TResult> results_;
@@ -70,4 +95,5 @@ private:
     DWORD keptEvents_ = 0;  // arrived while no wait was pending
     DCB dcb_{};
     COMMTIMEOUTS timeouts_{};
+    TOpenArguments open_{};
 };

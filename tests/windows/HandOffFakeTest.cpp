@@ -1,7 +1,7 @@
 // Letting go of a device from inside the idle drain, when the event thread's next wait on the
-// dead device fails at once: it hands that over before it sees the stop, and the let-go must
-// serve it rather than wait for the thread for ever. Under Wine this is a hang-up while idle
-// that froze the window about one time in five.
+// dead device fails at once: released from inside the hand-off, the thread must see the stop
+// before it hands that failure over, or each thread waits for the other for ever. Under Wine
+// a hang-up while idle met this about one time in five.
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(HandOffFake, DrainFindingTheDeviceGoneWhileTheNextWaitFailsAtOnceLetsGo)
     api.Arrive(EV_RXCHAR);
     ASSERT_TRUE(window.WaitForPost(1000ms));
     // The thread waits for its hand-off to be served; from now on the device is gone.
-    api.failures["ClearCommError"] = ERROR_NOT_READY;
-    api.failures["WaitCommEvent"] = ERROR_NOT_READY;
+    api.Fail("ClearCommError", ERROR_NOT_READY);
+    api.Fail("WaitCommEvent", ERROR_NOT_READY);
 
     // Served on a thread of its own, so that a deadlock fails the test instead of hanging it.
     std::packaged_task<void()> serve([&window] {
@@ -54,7 +54,7 @@ TEST(HandOffFake, DrainFindingTheDeviceGoneWhileTheNextWaitFailsAtOnceLetsGo)
         std::_Exit(1);
     }
     idleWindow.join();
-    api.failures.clear();
+    api.Heal();
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "serial/PortListing.h"
+#include "tests/windows/AddedRegistryValues.h"
 
 // The port list from the registry, under Wine: the session maps COM1 to the simulator, so the
 // system's own value names COM1; the test adds values of its own beside it for as long as it
@@ -21,42 +22,9 @@ using ::testing::Not;
 
 const wchar_t* const kSerialComm = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
-// Values added to a key under HKEY_LOCAL_MACHINE, removed again when this goes.
-class TAddedValues {
-public:
-    explicit TAddedValues(const wchar_t* key)
-    {
-        const LSTATUS created = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_VOLATILE,
-                                                  KEY_SET_VALUE, nullptr, &key_, nullptr);
-        EXPECT_EQ(created, ERROR_SUCCESS);
-    }
-    ~TAddedValues()
-    {
-        for (const std::wstring& name : names_)
-            ::RegDeleteValueW(key_, name.c_str());
-        if (key_ != nullptr)
-            ::RegCloseKey(key_);
-    }
-    TAddedValues(const TAddedValues&) = delete;
-    TAddedValues& operator=(const TAddedValues&) = delete;
-
-    // A string value whose data is `data` and its NUL.
-    void Add(const std::wstring& name, const std::wstring& data)
-    {
-        names_.push_back(name);
-        const DWORD bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-        EXPECT_EQ(::RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes),
-                  ERROR_SUCCESS);
-    }
-
-private:
-    HKEY key_ = nullptr;
-    std::vector<std::wstring> names_;
-};
-
 TEST(RegistryPortSource, ListsTheSystemsPortsAndAddedOnesInTheSystemsOrder)
 {
-    TAddedValues added(kSerialComm);
+    TAddedRegistryValues added(kSerialComm);
     added.Add(L"\\Device\\MtTest0", L"COM10");
     added.Add(L"\\Device\\MtTest1", L"com2");
     added.Add(L"\\Device\\MtTest2", L"COM100");
@@ -67,7 +35,7 @@ TEST(RegistryPortSource, ListsTheSystemsPortsAndAddedOnesInTheSystemsOrder)
 
 TEST(RegistryPortSource, AValueWhoseDataIsTooLongEndsTheListing)
 {
-    TAddedValues added(kSerialComm);
+    TAddedRegistryValues added(kSerialComm);
     // Wine hands the values out sorted by name, so these come after the system's COM1.
     added.Add(L"\\Device\\ZzTest0", std::wstring(256, L'x'));
     added.Add(L"\\Device\\ZzTest1", L"COM7");
@@ -80,7 +48,7 @@ TEST(RegistryPortSource, AValueWhoseDataIsTooLongEndsTheListing)
 
 TEST(RegistryPortSource, TheLongestDataThatFitsIsListed)
 {
-    TAddedValues added(kSerialComm);
+    TAddedRegistryValues added(kSerialComm);
     added.Add(L"\\Device\\ZzTest0", std::wstring(255, L'x'));
 
     TRegistryPortSource source;
@@ -96,7 +64,7 @@ TEST(RegistryPortSource, AMissingKeyListsNothing)
 
 TEST(RegistryPortSource, StoredPortIsMatchedIgnoringCase)
 {
-    TAddedValues added(L"HARDWARE\\DEVICEMAP\\MtTestComm");
+    TAddedRegistryValues added(L"HARDWARE\\DEVICEMAP\\MtTestComm");
     added.Add(L"\\Device\\MtTest0", L"com1");
     added.Add(L"\\Device\\MtTest1", L"COM3");
 

@@ -3,62 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
-#include "serial/TComSyncTarget.h"
-#include "tests/windows/FakeCommApi.h"
+#include "tests/windows/ComPortFakeFixture.h"
 
 // The Windows port object over a fake of the comm functions: the error table, and the
 // documented Windows behaviours that Wine does not show.
 namespace {
-
-// Hand-offs wait here until the test, playing the idle user-interface thread, runs them.
-class TQueuedSyncTarget final : public TComSyncTarget {
-public:
-    void Post(std::function<void()> call) override
-    {
-        const std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    // Runs the posted calls; waits up to about a second for the first one.
-    int RunPosted()
-    {
-        for (int tries = 0; tries < 100; ++tries) {
-            std::vector<std::function<void()>> calls;
-            {
-                const std::lock_guard lock(mutex_);
-                calls.swap(calls_);
-            }
-            for (auto& call : calls)
-                call();
-            if (!calls.empty())
-                return static_cast<int>(calls.size());
-            ::Sleep(10);
-        }
-        return 0;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> calls_;
-};
-
-class TComPortFake : public testing::Test {
-protected:
-    TFakeCommApi api;
-    TCommApiOverride useFake{api};
-
-    bool Called(const std::string& call)
-    {
-        const auto calls = api.Calls();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
-};
 
 struct TFailureCase {
     const char* function;  // the comm function that fails
@@ -78,7 +32,7 @@ class TComPortOpenFailure : public TComPortFake, public testing::WithParamInterf
 TEST_P(TComPortOpenFailure, RaisesItsNumberWithTheSystemCode)
 {
     const TFailureCase& c = GetParam();
-    api.failures[c.function] = c.code;
+    api.Fail(c.function, c.code);
     TComPort port;
     try {
         port.Open();
@@ -115,6 +69,14 @@ TEST_F(TComPortFake, OpenHandsOverTheStoredSettingsInOrder)
     TComPort port;
     port.SetBaudRate(br1200);
     port.Open();
+    // Reading and writing, no sharing (so a port another program holds fails), existing
+    // devices only, overlapped.
+    const TFakeCommApi::TOpenArguments open = api.LastOpen();
+    EXPECT_EQ(open.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
+    EXPECT_EQ(open.shareMode, 0u);
+    EXPECT_EQ(open.disposition, static_cast<DWORD>(OPEN_EXISTING));
+    EXPECT_EQ(open.flags, static_cast<DWORD>(FILE_FLAG_OVERLAPPED));
+
     const auto calls = api.Calls();
     const std::vector<std::string> expected = {
         "OpenPort(\\\\.\\COM1)", "GetCommState", "SetupComm(1024,1024)", "SetCommState(1200)",
@@ -164,12 +126,13 @@ TEST_F(TComPortFake, SecondOpenAndSameSpeedMakeNoCall)
     EXPECT_FALSE(Called("PurgeComm(0xF)"));
 }
 
+// Each failing step of a transfer on a device that still answers: its number and code, and
+// the port stays open. (Whether a device is gone: TComPortGoneDeviceTest.cpp.)
 struct TTransferCase {
     const char* function;
     DWORD code;
     bool write;
     TComErrorNumber number;
-    bool staysOpen;  // false: the code says the device is gone, and the port lets go of it
 };
 
 void PrintTo(const TTransferCase& c, std::ostream* os)
@@ -179,12 +142,12 @@ void PrintTo(const TTransferCase& c, std::ostream* os)
 
 class TComPortTransferFailure : public TComPortFake, public testing::WithParamInterface<TTransferCase> {};
 
-TEST_P(TComPortTransferFailure, RaisesItsNumberAndKeepsOrDropsThePort)
+TEST_P(TComPortTransferFailure, RaisesItsNumberAndKeepsThePort)
 {
     const TTransferCase& c = GetParam();
     TComPort port;
     port.Open();
-    api.failures[c.function] = c.code;
+    api.FailOnce(c.function, c.code);
     std::uint8_t buffer[16] = {};
     try {
         if (c.write)
@@ -195,21 +158,18 @@ TEST_P(TComPortTransferFailure, RaisesItsNumberAndKeepsOrDropsThePort)
     } catch (const EComPort& failure) {
         EXPECT_EQ(failure.ErrorNumber(), c.number);
         EXPECT_EQ(failure.SystemCode(), static_cast<int>(c.code));
+        EXPECT_FALSE(failure.DeviceGone());
     }
-    api.failures.clear();
-    EXPECT_EQ(port.Connected(), c.staysOpen);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_TRUE(port.EventThreadRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(ErrorTable, TComPortTransferFailure, testing::Values(
-    TTransferCase{"WriteFile", ERROR_INVALID_PARAMETER, true, CE_WriteFailed, true},
-    TTransferCase{"GetOverlappedResult", ERROR_IO_DEVICE, true, CE_WriteFailed, true},
-    TTransferCase{"ReadFile", ERROR_INVALID_PARAMETER, false, CE_ReadFailed, true},
-    TTransferCase{"GetOverlappedResult", ERROR_IO_DEVICE, false, CE_ReadFailed, true},
-    TTransferCase{"ClearCommError", ERROR_INVALID_PARAMETER, false, CE_ClearComFailed, true},
-    // A vanished device: Wine's other end closing (109), a pulled USB adapter (1167, 5).
-    TTransferCase{"GetOverlappedResult", ERROR_BROKEN_PIPE, false, CE_ReadFailed, false},
-    TTransferCase{"ReadFile", ERROR_DEVICE_NOT_CONNECTED, false, CE_ReadFailed, false},
-    TTransferCase{"WriteFile", ERROR_ACCESS_DENIED, true, CE_WriteFailed, false}));
+    TTransferCase{"WriteFile", ERROR_INVALID_PARAMETER, true, CE_WriteFailed},
+    TTransferCase{"GetOverlappedResult", ERROR_IO_DEVICE, true, CE_WriteFailed},
+    TTransferCase{"ReadFile", ERROR_INVALID_PARAMETER, false, CE_ReadFailed},
+    TTransferCase{"GetOverlappedResult", ERROR_IO_DEVICE, false, CE_ReadFailed},
+    TTransferCase{"ClearCommError", ERROR_INVALID_PARAMETER, false, CE_ClearComFailed}));
 
 TEST_F(TComPortFake, TransfersOnAClosedPortRaisePortNotOpenAndCallNothing)
 {
@@ -245,30 +205,58 @@ TEST_F(TComPortFake, ReadTimeOutEitherWayReturnsWhatArrived)
     }
 }
 
-TEST_F(TComPortFake, ReadTakesWhatArrivedFromTheFirstByteOn)
+// Windows reports an overlapped transfer or wait that is done at once either as pending (its
+// event already set) or with TRUE and its result: the port behaves the same either way.
+class TComPortCompletion : public TComPortFakeOpen, public testing::WithParamInterface<bool> {
+protected:
+    TComPortCompletion() { api.completeAtOnce = GetParam(); }
+};
+
+TEST_P(TComPortCompletion, WriteAndReadReturnTheirCounts)
 {
-    TComPort port;
-    port.Open();
     api.Input({1, 2, 3, 4, 5});
     std::uint8_t buffer[4] = {};
+    EXPECT_EQ(port.Write(buffer, 3), 3);
     EXPECT_EQ(port.Read(buffer, 4), 4);
     EXPECT_EQ(buffer[0], 1);
     EXPECT_EQ(buffer[3], 4);
+    EXPECT_EQ(port.Read(buffer, 4), 1);  // the time-out with what arrived
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_EQ(buffer[1], 2);
 }
 
-TEST_F(TComPortFake, IdleDrainReadsAndDiscardsOneArrival)
+TEST_P(TComPortCompletion, IdleDrainReadsAndDiscardsEachArrival)
 {
-    TQueuedSyncTarget target;
-    TComPort port;
-    port.SetSyncTarget(&target);
-    port.Open();
-    api.Input({9, 9, 9});
-    api.Arrive(EV_RXCHAR);
-    ASSERT_EQ(target.RunPosted(), 1);
-    EXPECT_EQ(api.InputLeft(), 0u);
-    EXPECT_TRUE(Called("ReadFile(3)"));
+    ASSERT_TRUE(api.WaitPending());
+    for (int arrival = 0; arrival < 2; ++arrival) {
+        api.Input({9, 9, 9});
+        api.Arrive(EV_RXCHAR);
+        ASSERT_TRUE(ServeHandOffs());
+        EXPECT_EQ(api.InputLeft(), 0u);
+    }
+    EXPECT_EQ(Count("ReadFile(3)"), 2);
+    EXPECT_FALSE(handOffFailure);
     EXPECT_TRUE(port.EventThreadRunning());
 }
+
+// An event that came while no wait was pending ends the next wait at once.
+TEST_P(TComPortCompletion, EventKeptBetweenWaitsIsHandedOver)
+{
+    ASSERT_TRUE(api.WaitPending());
+    api.Input({7, 7});
+    api.Arrive(EV_RXCHAR);  // ends the pending wait: the thread now waits for its hand-off
+    api.Arrive(EV_RXCHAR);  // kept for the next wait
+    ASSERT_TRUE(ServeHandOffs());
+    api.Input({8});
+    ASSERT_TRUE(ServeHandOffs());  // the kept event, reported as the next wait starts
+    EXPECT_EQ(api.InputLeft(), 0u);
+    EXPECT_TRUE(Called("ReadFile(2)"));
+    EXPECT_TRUE(Called("ReadFile(1)"));
+    EXPECT_TRUE(port.EventThreadRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, TComPortCompletion, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "AtOnce" : "Pending"); });
 
 TEST_F(TComPortFake, CloseAbortsTransfersThenTheThreadClearsTheQueues)
 {
@@ -292,7 +280,7 @@ TEST_F(TComPortFake, RefusedPurgeRaisesFiveAndLeavesThePortOpen)
 {
     TComPort port;
     port.Open();
-    api.failures["PurgeComm"] = ERROR_INVALID_PARAMETER;
+    api.FailOnce("PurgeComm", ERROR_INVALID_PARAMETER);
     try {
         port.Close();
         FAIL() << "Close did not raise";
@@ -302,68 +290,6 @@ TEST_F(TComPortFake, RefusedPurgeRaisesFiveAndLeavesThePortOpen)
     }
     EXPECT_TRUE(port.Connected());
     EXPECT_TRUE(port.EventThreadRunning());
-    api.failures.clear();
-}
-
-// An open port whose hand-offs wait for the test, playing the idle window.
-class TComPortFakeOpen : public TComPortFake {
-protected:
-    TComPortFakeOpen()
-    {
-        port.SetSyncTarget(&target);
-        port.Open();
-    }
-
-    TQueuedSyncTarget target;
-    TComPort port;
-};
-
-// How the device is found gone while the port is idle: a transfer of the drain fails, or the
-// event wait ends with 995, as Wine ends it when the line hangs up (and as it also ends for
-// other reasons: then the device's own answer tells a lost device from one still there).
-struct TIdleLoss {
-    const char* name;
-    const char* failing;  // the comm function that now fails
-    DWORD code;
-    DWORD waitError;  // 0: an arrival ends the wait
-};
-
-void PrintTo(const TIdleLoss& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class TComPortIdleLoss : public TComPortFakeOpen, public testing::WithParamInterface<TIdleLoss> {};
-
-TEST_P(TComPortIdleLoss, LetsGoOfTheDevice)
-{
-    const TIdleLoss& c = GetParam();
-    api.failures[c.failing] = c.code;
-    if (c.waitError == 0)
-        api.Arrive(EV_RXCHAR);
-    else
-        api.EndWait(c.waitError);
-    ASSERT_EQ(target.RunPosted(), 1);
-    api.failures.clear();
-    EXPECT_FALSE(port.Connected());
-    EXPECT_FALSE(port.EventThreadRunning());
-}
-
-INSTANTIATE_TEST_SUITE_P(HangUpWhileIdle, TComPortIdleLoss, testing::Values(
-    TIdleLoss{"DrainFindsTheOtherEndClosed", "GetOverlappedResult", ERROR_BROKEN_PIPE, 0},
-    TIdleLoss{"AbortedWaitOnAGoneDevice", "ClearCommError", ERROR_NOT_READY, ERROR_OPERATION_ABORTED}),
-    [](const testing::TestParamInfo<TIdleLoss>& info) { return std::string(info.param.name); });
-
-TEST_F(TComPortFakeOpen, AbortedWaitOnALiveDeviceEndsTheWatchOnly)
-{
-    api.EndWait(ERROR_OPERATION_ABORTED);
-    for (int tries = 0; tries < 100 && port.EventThreadRunning(); ++tries)
-        ::Sleep(10);
-    EXPECT_FALSE(port.EventThreadRunning());
-    EXPECT_EQ(target.RunPosted(), 0);
-    EXPECT_TRUE(port.Connected());
-    port.Close();
-    EXPECT_FALSE(port.Connected());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "serial/PortListRefresh.h"
 #include "serial/PortListing.h"
 #include "serial/TComPort.h"
 
@@ -33,13 +34,10 @@ void TComComboBox::SetComProperty(TComProperty property)
     if (property == comProperty_)
         return;
     comProperty_ = property;
-    Clear();
-    names_.clear();
+    FillEntries({});
     if (comProperty_ != cpPort)
         return;
-    names_ = ListPorts(source_);
-    for (const std::string& name : names_)
-        AddItem(Shown(name));
+    FillEntries(ListPorts(source_));
     if (comPort_)
         SetComPort(comPort_);
     else
@@ -54,7 +52,7 @@ std::string TComComboBox::Text() const
 
 void TComComboBox::SetText(const std::string& text)
 {
-    const int index = FindEntryIgnoringCase(text);
+    const int index = FindEntryIgnoringCase(names_, text);
     if (index >= 0)
         SetItemIndex(index);
 }
@@ -63,16 +61,28 @@ void TComComboBox::SetComPort(TComPort* port)
 {
     comPort_ = port;
     if (comPort_)
-        SetItemIndex(FindEntryIgnoringCase(comPort_->Port()));
+        SetItemIndex(FindEntryOfPort(names_, comPort_->Port()));
 }
 
-int TComComboBox::FindEntryIgnoringCase(const std::string& name) const
+void TComComboBox::FillEntries(std::vector<std::string> names)
 {
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (PortNamesEqual(names_[i], name))
-            return static_cast<int>(i);
-    }
-    return -1;
+    Clear();
+    names_ = std::move(names);
+    for (const std::string& name : names_)
+        AddItem(Shown(name));
+}
+
+void TComComboBox::ListOpening()
+{
+    if (comProperty_ != cpPort)
+        return;
+    const std::string portName = comPort_ ? comPort_->Port() : std::string();
+    TPortListState next =
+        RefreshPortList({names_, ItemIndex()}, ListPorts(source_), comPort_ ? &portName : nullptr);
+    // An unchanged list is left as it is, so the open list does not flicker.
+    if (next.Entries != names_)
+        FillEntries(std::move(next.Entries));
+    SetItemIndex(next.Selected);
 }
 
 void TComComboBox::ApplyPick(int index)

@@ -12,8 +12,9 @@ class TPortSource;
 
 // The port selector on Windows: a drop-down list of the serial ports that the system lists
 // (through a TPortSource), bound to a port object. A user's pick that moves the selection is
-// written to the port object's Port first; only then OnChange runs. The list is read once, when
-// ComProperty becomes cpPort; no device is opened for it.
+// written to the port object's Port first; only then OnChange runs. The list is read when
+// ComProperty becomes cpPort and again each time the user opens it, so that it follows what is
+// plugged in (the rules of serial/PortListRefresh.h); no device is opened for it.
 //
 // Lifetime: the bound port is read or written only in SetComPort and while a pick is applied;
 // an owner that destroys the port first unbinds it (SetComPort(nullptr)).
@@ -21,7 +22,8 @@ class TComComboBox : public TDropDownList {
 public:
     enum TComProperty { cpNone, cpPort };
 
-    // `source` lists the ports; not owned, read while ComProperty becomes cpPort.
+    // `source` lists the ports; not owned, read whenever the list is opened, so it must outlive
+    // the selector.
     explicit TComComboBox(TPortSource& source);
 
     TComProperty ComProperty() const { return comProperty_; }
@@ -38,8 +40,9 @@ public:
     void SetText(const std::string& text);
 
     TComPort* ComPort() const { return comPort_; }
-    // Binds the selector (not owned): selects the first entry equal to the port's name ignoring
-    // letter case, or clears the selection; the port is not changed. nullptr unbinds.
+    // Binds the selector (not owned): selects the first entry that names the port's device (its
+    // name ignoring letter case), or clears the selection; the port is not changed. nullptr
+    // unbinds and leaves the selection alone.
     void SetComPort(TComPort* port);
 
     // Runs after a user's pick has been written to the port object (never for code changes).
@@ -48,8 +51,14 @@ public:
     // failure of OnChange). Nothing ever propagates into the window procedure.
     std::function<void(const std::exception& failure)> OnFailure;
 
+protected:
+    // With cpPort, reads the port list again before the list opens. The selected entry stays
+    // selected while it is listed; when nothing is selected then, the entry of the bound port's
+    // device is. Runs no OnChange and never touches the port object.
+    void ListOpening() override;
+
 private:
-    int FindEntryIgnoringCase(const std::string& name) const;
+    void FillEntries(std::vector<std::string> names);
     void ApplyPick(int index);
 
     TPortSource& source_;

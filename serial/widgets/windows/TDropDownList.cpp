@@ -86,6 +86,10 @@ void TDropDownList::SetEnabled(bool enabled)
 
 void TDropDownList::HandleCommand(WORD notification)
 {
+    if (notification == CBN_DROPDOWN) {
+        ListOpening();
+        return;
+    }
     if (notification != CBN_SELCHANGE)
         return;
     const int index = static_cast<int>(::SendMessageW(handle_, CB_GETCURSEL, 0, 0));

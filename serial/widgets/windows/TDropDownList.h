@@ -8,8 +8,8 @@
 
 // A Win32 drop-down list (CBS_DROPDOWNLIST: no typed text) that shows at most 8 entries when
 // open. It tells a user's move of the selection from everything else: the parent forwards its
-// CBN_SELCHANGE, and only a selection index that differs from the one before is a move. Setting
-// the selection from code is never a move.
+// notifications (WM_COMMAND), and only a CBN_SELCHANGE to an index that differs from the one
+// before is a move. Setting the selection from code is never a move.
 class TDropDownList {
 public:
     TDropDownList() = default;
@@ -40,6 +40,11 @@ public:
 
     // A user moved the selection to `index` (the control's index is already there).
     std::function<void(int index)> OnSelectionMoved;
+
+protected:
+    // The list is about to open (CBN_DROPDOWN: a click, Alt+Down or F4); the entries may still
+    // change here, before the list is sized and shown.
+    virtual void ListOpening() {}
 
 private:
     HWND handle_ = nullptr;

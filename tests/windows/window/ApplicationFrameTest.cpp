@@ -1,12 +1,18 @@
-// The application title, the full-stop rule and the error box with its owner, modality and the
-// focus given back.
+// The application title, the full-stop rule and the error box with its owner, modality, the hint
+// under a port failure, one box at a time and the focus given back.
 
 #include "WindowFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
 
 #include "app/windows/ApplicationTitle.h"
 #include "app/windows/ApplicationWindow.h"
 #include "app/windows/ErrorBox.h"
 #include "serial/windows/WideText.h"
+#include "tests/windows/FakeCommApi.h"
 
 namespace {
 
@@ -112,7 +118,7 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
 TEST_F(WindowTest, ErrorBoxIsOwnedByTheApplicationWindowAndGivesTheFocusBack)
 {
     TApplicationWindow application(L"Konfig");
-    const TErrorBox box(application.Handle());
+    TErrorBox box(application.Handle());
     source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
     form_ = std::make_unique<TForm1>(
         application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
@@ -132,7 +138,9 @@ TEST_F(WindowTest, ErrorBoxIsOwnedByTheApplicationWindowAndGivesTheFocusBack)
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.owner, application.Handle());
     EXPECT_EQ(seen.title, L"Konfig");
-    EXPECT_EQ(seen.text, L"Unable to open com port (Error: 2)");
+    EXPECT_EQ(seen.text, L"Unable to open com port (Error: 2)\n\nNie ma takiego portu: wybierz z listy "
+                         L"port swojego adaptera; jego numer podaje Menedżer urządzeń w gałęzi "
+                         L"„Porty (COM i LPT)”.");
     EXPECT_TRUE(seen.hasStopIcon);
     EXPECT_FALSE(seen.mainWindowEnabled) << "clicks on the window do nothing while the box is up";
 
@@ -142,6 +150,220 @@ TEST_F(WindowTest, ErrorBoxIsOwnedByTheApplicationWindowAndGivesTheFocusBack)
     EXPECT_EQ(::GetFocus(), form_->Button1.Handle());
     EXPECT_EQ(form_->Label4.Caption(), L"Proszę czekać...");
     EXPECT_TRUE(form_->Button1.Enabled());
+    form_.reset();
+}
+
+// The error box of a read as the technician meets it, for each kind of hint: the message as the
+// port raised it, unchanged, and the hint after a blank line. Where Wine gives the code (COM9 does
+// not exist) the real comm functions, elsewhere the fake playing what Windows reports.
+const wchar_t* const kBusyHint = L"Port jest zajęty przez inny program (np. program terminalowy, drugą "
+                                 L"kopię tego programu albo usługę modemu lub synchronizacji "
+                                 L"telefonu): zamknij go i spróbuj ponownie.";
+const wchar_t* const kNoSuchPortHint = L"Nie ma takiego portu: wybierz z listy port swojego adaptera; "
+                                       L"jego numer podaje Menedżer urządzeń w gałęzi „Porty (COM i "
+                                       L"LPT)”.";
+const wchar_t* const kDeviceGoneHint = L"Urządzenie przestało odpowiadać: sprawdź kabel i adapter, a "
+                                       L"potem ponów odczyt.";
+
+struct THintedBoxCase {
+    const char* name;
+    bool fake;                             // the comm functions of the fake, not Wine's
+    std::map<std::string, DWORD> failures;  // of the fake: call -> its error code
+    const wchar_t* message;
+    const wchar_t* hint;                   // nullptr: none
+};
+
+void PrintTo(const THintedBoxCase& c, std::ostream* os) { *os << c.name; }
+
+class HintedErrorBoxTest : public WindowTest, public testing::WithParamInterface<THintedBoxCase> {
+protected:
+    TFakeCommApi api_;
+    std::optional<TCommApiOverride> useFake_;
+};
+
+TEST_P(HintedErrorBoxTest, ShowsTheHintAfterABlankLineUnderTheUnchangedMessage)
+{
+    const THintedBoxCase& c = GetParam();
+    if (c.fake) {
+        for (const auto& [function, code] : c.failures)
+            api_.Fail(function, code);
+        useFake_.emplace(api_);
+    }
+    TApplicationWindow application(L"Konfig");
+    TErrorBox box(application.Handle());
+    source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
+    form_ = std::make_unique<TForm1>(
+        application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
+    form_->ComPort1.SetPort(kNoSuchPort);
+    ShowForm();
+    PickWithKeyboard(form_->ComboBox1.Handle(), 0);
+    Focus(form_->Button1.Handle());
+
+    TSeenBox seen;
+    g_seen = &seen;
+    g_mainWindow = form_->Handle();
+    ::SetTimer(nullptr, 0, 50, &AnswerBox);
+    Press(VK_SPACE);  // "Odczyt"
+    g_seen = nullptr;
+
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.title, L"Konfig");
+    EXPECT_TRUE(seen.hasStopIcon);
+    EXPECT_EQ(seen.text, c.hint ? std::wstring(c.message) + L"\n\n" + c.hint : std::wstring(c.message));
+    form_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, HintedErrorBoxTest,
+    testing::Values(
+        THintedBoxCase{"NoSuchPortUnderWine", false, {}, L"Unable to open com port (Error: 2)", kNoSuchPortHint},
+        THintedBoxCase{"NoSuchPath", true, {{"OpenPort", ERROR_PATH_NOT_FOUND}},
+                       L"Unable to open com port (Error: 3)", kNoSuchPortHint},
+        // Wine lets a second program open a port that is open already; Windows refuses with 5.
+        THintedBoxCase{"HeldByAnotherProgram", true, {{"OpenPort", ERROR_ACCESS_DENIED}},
+                       L"Unable to open com port (Error: 5)", kBusyHint},
+        // An unplug during the read: the read fails, and so does the probe of the handle.
+        THintedBoxCase{"DeviceGoneDuringTheRead", true,
+                       {{"ReadFile", ERROR_DEVICE_NOT_CONNECTED}, {"ClearCommError", ERROR_DEVICE_NOT_CONNECTED}},
+                       L"ReadFile function failed (Error: 1167)", kDeviceGoneHint},
+        // The read is refused but the device still answers: nothing the technician could act on.
+        THintedBoxCase{"ReadRefusedOnALiveDevice", true, {{"ReadFile", ERROR_INVALID_PARAMETER}},
+                       L"ReadFile function failed (Error: 87)", nullptr},
+        THintedBoxCase{"SpeedRefused", true, {{"SetCommState", ERROR_INVALID_PARAMETER}},
+                       L"SetCommState function failed (Error: 87)", nullptr}),
+    [](const testing::TestParamInfo<THintedBoxCase>& info) { return std::string(info.param.name); });
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM boxes)
+{
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    if (std::wstring(className) == L"#32770" && ::IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleBoxes()
+{
+    std::vector<HWND> boxes;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectBox, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+// The user in front of the boxes of a port whose modem status cannot be read: the first box
+// comes from the read's Open; while it is up, CTS changes and then DSR, each handed to the
+// window in a hand-off of its own that fails too. The first box stays up until both hand-offs
+// have been served by its loop; every box is then answered as it comes.
+struct TModemLineBoxes {
+    TFakeCommApi* api = nullptr;
+    HWND mainWindow = nullptr;
+    enum { kFirstBoxUp, kCtsChanged, kDsrChanged, kAnswering } step = kFirstBoxUp;
+    std::chrono::steady_clock::time_point stepBegan{};
+    std::vector<std::wstring> answered;  // the texts of the boxes, in the order they were answered
+    std::size_t mostAtOnce = 0;
+    bool mainWindowEnabledUnderABox = false;
+};
+
+TModemLineBoxes* g_lines = nullptr;  // set only while the test's timer runs
+
+std::size_t CallsOf(TFakeCommApi& api, const std::string& call)
+{
+    const std::vector<std::string> calls = api.Calls();
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+}
+
+void CALLBACK PlayModemLineChanges(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_lines)
+        return;
+    TModemLineBoxes& t = *g_lines;
+    const std::vector<HWND> boxes = VisibleBoxes();
+    t.mostAtOnce = std::max(t.mostAtOnce, boxes.size());
+    if (boxes.empty())
+        return;
+    if (::IsWindowEnabled(t.mainWindow))
+        t.mainWindowEnabledUnderABox = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (t.stepBegan == std::chrono::steady_clock::time_point{})
+        t.stepBegan = now;
+    // A step that does not come about within seconds leaves the test to fail, not to hang.
+    const bool late = now - t.stepBegan > std::chrono::seconds(5);
+    const auto next = [&t, now](auto step) {
+        t.step = step;
+        t.stepBegan = now;
+    };
+    if (boxes.size() == 1 && !late) {
+        switch (t.step) {
+        case TModemLineBoxes::kFirstBoxUp:
+            // Each change must end a wait of its own, or both come in one hand-off.
+            if (CallsOf(*t.api, "WaitCommEvent") < 1)
+                return;
+            t.api->Arrive(EV_CTS);
+            next(TModemLineBoxes::kCtsChanged);
+            return;
+        case TModemLineBoxes::kCtsChanged:
+            if (CallsOf(*t.api, "WaitCommEvent") < 2)
+                return;
+            t.api->Arrive(EV_DSR);
+            next(TModemLineBoxes::kDsrChanged);
+            return;
+        case TModemLineBoxes::kDsrChanged:
+            // The event thread waits again once the second hand-off has been served.
+            if (CallsOf(*t.api, "WaitCommEvent") < 3)
+                return;
+            next(TModemLineBoxes::kAnswering);
+            break;
+        case TModemLineBoxes::kAnswering:
+            break;
+        }
+    }
+    // OK on the box in front (the last one opened, when there are two).
+    const HWND box = ::GetLastActivePopup(::GetWindow(boxes.front(), GW_OWNER));
+    const HWND answer = std::find(boxes.begin(), boxes.end(), box) != boxes.end() ? box : boxes.back();
+    std::wstring text;
+    ::EnumChildWindows(answer, &FindStatic, reinterpret_cast<LPARAM>(&text));
+    t.answered.push_back(text);
+    ::PostMessageW(answer, WM_COMMAND, IDOK, 0);
+}
+
+class OneErrorBoxAtATimeTest : public WindowTest {
+protected:
+    TFakeCommApi api_;
+    std::optional<TCommApiOverride> useFake_;
+};
+
+TEST_F(OneErrorBoxAtATimeTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
+{
+    // Not a code that says the device is gone: the port stays open and keeps handing events over.
+    api_.Fail("GetCommModemStatus", ERROR_INVALID_PARAMETER);
+    useFake_.emplace(api_);
+    TApplicationWindow application(L"Konfig");
+    TErrorBox box(application.Handle());
+    source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
+    form_ = std::make_unique<TForm1>(
+        application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
+    ShowForm();
+    PickWithKeyboard(form_->ComboBox1.Handle(), 0);
+    Focus(form_->Button1.Handle());
+
+    TModemLineBoxes lines;
+    lines.api = &api_;
+    lines.mainWindow = form_->Handle();
+    g_lines = &lines;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &PlayModemLineChanges);
+    Press(VK_SPACE);  // "Odczyt": the port opens, but its modem status cannot be read
+    ::KillTimer(nullptr, timer);
+    g_lines = nullptr;
+
+    EXPECT_EQ(lines.step, TModemLineBoxes::kAnswering) << "the line changes were not all served";
+    EXPECT_EQ(lines.mostAtOnce, 1u) << "a box opened over another";
+    const std::wstring failed = L"GetCommModemStatus function failed (Error: 87)";
+    EXPECT_EQ(lines.answered, (std::vector<std::wstring>{failed, failed, failed}));
+    EXPECT_EQ(CallsOf(api_, "GetCommModemStatus"), 3u) << "once at the open, once for each change";
+    EXPECT_FALSE(lines.mainWindowEnabledUnderABox);
+    Pump();
+    EXPECT_TRUE(::IsWindowEnabled(form_->Handle()));
+    EXPECT_EQ(::GetActiveWindow(), form_->Handle());
+    EXPECT_EQ(::GetFocus(), form_->Button1.Handle());
     form_.reset();
 }
 

@@ -1,4 +1,4 @@
-// The hint under a failure's message: chosen by the system's error code alone, except that an
+// The hint under a failure's message on Linux: chosen by the errno alone, except that an
 // I/O error is a device gone only when a transfer met it.
 
 #include <gtest/gtest.h>

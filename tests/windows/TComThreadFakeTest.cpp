@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "operations/ModuleState.h"
+#include "operations/ReadOperation.h"
+#include "operations/StatusTexts.h"
+#include "operations/WriteOperation.h"
+#include "serial/TComPort.h"
+#include "tests/support/RecordingView.h"
+#include "tests/windows/ComPortFakeFixture.h"
+
+// The Windows event thread over the fake: a stop that no driver can hold up, and failed waits
+// on a device that still answers.
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+long long MillisecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
+// What ends a pending wait when the port closes: the emptied mask (working drivers), only a
+// cancel, or nothing at all (a half-removed adapter). Close returns in every case, with the
+// thread ended and the handle closed.
+struct TStopCase {
+    const char* name;
+    bool maskEndsWait;
+    bool cancelEndsWait;
+    bool cancels;  // whether the stop has to cancel the wait
+};
+
+class TComThreadStop : public TComPortFake, public testing::WithParamInterface<TStopCase> {};
+
+TEST_P(TComThreadStop, CloseReturnsWithTheDeviceReleased)
+{
+    const TStopCase& c = GetParam();
+    api.maskEndsWait = c.maskEndsWait;
+    api.cancelEndsWait = c.cancelEndsWait;
+    TComPort port;
+    port.Open();
+    ASSERT_TRUE(api.WaitPending());
+
+    const auto start = TClock::now();
+    port.Close();
+    EXPECT_LT(MillisecondsSince(start), 2000);
+
+    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(port.EventThreadRunning());
+    EXPECT_TRUE(Called("CloseHandle"));
+    EXPECT_EQ(Called("CancelIoEx"), c.cancels);
+    if (c.cancels) {
+        const auto calls = api.Calls();
+        EXPECT_LT(std::find(calls.begin(), calls.end(), "SetCommMask(0x0000)"),
+                  std::find(calls.begin(), calls.end(), "CancelIoEx"));
+    }
+
+    // The port opens again afterwards, and a wait left to the driver disturbs nothing.
+    api.maskEndsWait = api.cancelEndsWait = true;
+    port.Open();
+    EXPECT_TRUE(api.WaitPending());
+    EXPECT_TRUE(port.EventThreadRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhateverTheDriverDoes, TComThreadStop, testing::Values(
+    TStopCase{"EmptiedMaskEndsTheWait", true, true, false},
+    TStopCase{"OnlyACancelEndsTheWait", false, true, true},
+    TStopCase{"NothingEndsTheWait", false, false, true}),
+    [](const testing::TestParamInfo<TStopCase>& info) { return std::string(info.param.name); });
+
+// A refused SetCommMask goes straight on to the cancel.
+TEST_F(TComPortFake, RefusedEmptyMaskStillEndsTheWaitByCancel)
+{
+    api.maskEndsWait = false;
+    TComPort port;
+    port.Open();
+    ASSERT_TRUE(api.WaitPending());
+    api.Fail("SetCommMask", ERROR_GEN_FAILURE);
+    const auto start = TClock::now();
+    port.Close();
+    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_TRUE(Called("CancelIoEx"));
+    EXPECT_TRUE(Called("CloseHandle"));
+    EXPECT_FALSE(port.EventThreadRunning());
+}
+
+// A wait that fails on a device that still answers is made again; the watch goes on.
+TEST_F(TComPortFakeOpen, FailedWaitOnALiveDeviceIsMadeAgain)
+{
+    for (const DWORD error : {ERROR_OPERATION_ABORTED, ERROR_INVALID_FUNCTION}) {
+        ASSERT_TRUE(api.EndWait(error));
+        ASSERT_TRUE(api.WaitPending());
+    }
+    EXPECT_EQ(Count("WaitCommEvent"), 3);
+    EXPECT_EQ(target.PendingCount(), 0u);
+    api.Input({5, 5});
+    api.Arrive(EV_RXCHAR);
+    ASSERT_TRUE(ServeHandOffs());
+    EXPECT_EQ(api.InputLeft(), 0u);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_TRUE(port.EventThreadRunning());
+}
+
+// A wait refused as it starts counts the same as one that fails later.
+TEST_F(TComPortFakeOpen, DriverFailingEveryWaitEndsTheWatchButKeepsThePort)
+{
+    ASSERT_TRUE(api.EndWait(ERROR_INVALID_FUNCTION));
+    api.Fail("WaitCommEvent", ERROR_INVALID_FUNCTION);
+    ASSERT_TRUE(WatchEnds());
+    EXPECT_EQ(Count("WaitCommEvent"), 3);
+    EXPECT_EQ(target.PendingCount(), 0u);  // no hang-up: only the probe lets go of a device
+    EXPECT_TRUE(port.Connected());
+}
+
+// The watch ends at any moment, maybe during an operation: it leaves the queues alone, or the
+// operation's frame or the module's answer would go with them.
+TEST_F(TComPortFakeOpen, ThreeFailedWaitsWithinASecondEndTheWatchButKeepThePortAndItsQueues)
+{
+    ASSERT_TRUE(api.WaitPending());
+    api.Input({1, 2, 3});
+    for (int failure = 0; failure < 3; ++failure)
+        ASSERT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
+    ASSERT_TRUE(WatchEnds());
+    EXPECT_EQ(Count("WaitCommEvent"), 3);
+    EXPECT_EQ(target.PendingCount(), 0u);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_FALSE(Called("PurgeComm(0xC)"));
+    std::uint8_t buffer[3] = {};
+    EXPECT_EQ(port.Read(buffer, 3), 3);
+}
+
+TEST_F(TComPortFakeOpen, FailedWaitsFartherApartKeepTheWatch)
+{
+    for (int failure = 0; failure < 2; ++failure)
+        ASSERT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
+    ::Sleep(1100);
+    for (int failure = 0; failure < 2; ++failure)
+        ASSERT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
+    EXPECT_TRUE(api.WaitPending());
+    EXPECT_TRUE(port.EventThreadRunning());
+}
+
+// Whether DiscardStaleInput throws the input away: only when the open port is not watched.
+TEST_F(TComPortFakeOpen, StaleInputIsDiscardedOnlyWhenTheWatchHasEnded)
+{
+    ASSERT_TRUE(api.WaitPending());
+    api.Input({1, 2, 3});
+    port.DiscardStaleInput();  // watched: the idle drain takes care of it
+    EXPECT_EQ(api.InputLeft(), 3u);
+    EXPECT_FALSE(Called("ReadFile(3)"));
+
+    for (int failure = 0; failure < 3; ++failure)
+        ASSERT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
+    ASSERT_TRUE(WatchEnds());
+    api.Input({4, 5});
+    port.DiscardStaleInput();
+    EXPECT_EQ(api.InputLeft(), 0u);
+    EXPECT_TRUE(Called("ReadFile(5)"));
+
+    port.Close();
+    const auto calls = api.Calls().size();
+    port.DiscardStaleInput();  // closed: nothing, and no failure
+    EXPECT_EQ(api.Calls().size(), calls);
+}
+
+// Once the watch has ended, bytes that arrive while the window is idle (a late answer) stay in
+// the input queue; the next operation must not take them for the module's answer.
+class TComPortUnwatched : public TComPortFakeOpen {
+protected:
+    TComPortUnwatched()
+    {
+        for (int failure = 0; failure < 3; ++failure)
+            EXPECT_TRUE(api.EndWait(ERROR_OPERATION_ABORTED));
+        EXPECT_TRUE(WatchEnds());
+        view.rateIndex = 3;  // 9600 bit/s, the port's speed already
+        view.channelIndex = 38;
+    }
+
+    TRecordingView view;
+    TModuleState state;
+};
+
+TEST_F(TComPortUnwatched, ReadIgnoresALateReplyLeftInTheQueue)
+{
+    api.Input({0x19, 0xCF, 0x0E, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // 433 MHz, in band
+    ReadOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusReadFailed);  // the module itself said nothing
+    EXPECT_EQ(api.InputLeft(), 0u);
+}
+
+TEST_F(TComPortUnwatched, WriteIgnoresLateAcknowledgementsLeftInTheQueue)
+{
+    api.Input({'O', 'K', '\r', '\n', 'O', 'K', '\r', '\n'});
+    WriteOperation(port, view, state);
+    EXPECT_EQ(view.status, kStatusWriteFailed);
+}
+
+}  // namespace
