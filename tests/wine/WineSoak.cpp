@@ -141,6 +141,7 @@ struct TWineSoak::Impl {
     void Judge(bool write, TWineFault fault, const TExpectation& expected, const TOutcome& outcome, bool openOnALostLine,
                bool openAtTheClick, TWineSoakReport& report);
     void Wrong(const std::string& what, TWineSoakReport& report);
+    void NoteClosedHandles(TWineSoakReport& report);
     std::string Ask(const std::string& command, TWineSoakReport& report);
 
     std::mt19937 random;
@@ -155,6 +156,7 @@ struct TWineSoak::Impl {
     std::chrono::milliseconds lateDelay{0};
     int channelIndex = 0;
     int rateIndex = 0;
+    long closedHandles = -1;  // the last count taken with the port closed
 };
 
 TWineSoak::TWineSoak(std::uint32_t seed) : impl_(std::make_unique<Impl>(seed)) {}
@@ -268,6 +270,7 @@ void TWineSoak::Impl::RunOne(TWineSoakReport& report)
 
     AfterOperation(fault, write, outcome->failed, report);
     Judge(write, fault, expected, *outcome, openOnALostLine, openAtTheClick, report);
+    NoteClosedHandles(report);
     writeAllowed = !outcome->failed &&
                    (write ? outcome->text == kStatusWriteOk : outcome->text == kStatusReadOk && outcome->writeEnabled);
     previousFault = fault;
@@ -431,6 +434,22 @@ void TWineSoak::Impl::IdleUntilQuiet(TWineSoakReport& report)
                 Wrong("a hand-off failed while idle on a working line: \"" + answer + "\"", report);
         }
     }
+}
+
+void TWineSoak::Impl::NoteClosedHandles(TWineSoakReport& report)
+{
+    const std::string state = probe.Ask("state");
+    if (state != "ok 0 0")
+        return;
+    const std::string counts = probe.Ask("resources");
+    if (!IsOk(counts))
+        return;
+    const long handles = OkNumber(counts, 0);
+    if (closedHandles >= 0 && handles != closedHandles && report.closedHandleMoves.size() < kWrongExamplesKept)
+        report.closedHandleMoves.push_back("operation " + std::to_string(operationNumber) + " (" +
+                                           FaultName(currentFault) + ", after " + FaultName(previousFault) +
+                                           "): " + std::to_string(closedHandles) + " -> " + std::to_string(handles));
+    closedHandles = handles;
 }
 
 void TWineSoak::Impl::Wrong(const std::string& what, TWineSoakReport& report)

@@ -18,6 +18,9 @@ struct TWineSoakReport {
     // (the window would show them in its error box), counted.
     int idleFailuresOnALostLine = 0;
     std::string probeLost;  // the answer that ended the run ("ended" for a crash), if one did
+    // Where the probe's handle count with the port closed (after a lost line let go of) moved,
+    // to find the operation that leaked: the first few moves.
+    std::vector<std::string> closedHandleMoves;
 };
 
 // What the Windows process holds, from the probe's own count: with the port closed, where the

@@ -82,6 +82,8 @@ int main(int argc, char** argv)
         std::printf("probe lost: %s\n", report.probeLost.c_str());
     std::printf("probe's exit code: %d\n", exitCode);
     std::printf("handles with the port closed: %ld before, %ld after\n", before.handles, after.handles);
+    for (const auto& move : report.closedHandleMoves)
+        std::printf("  moved at %s\n", move.c_str());
     std::printf("threads with the port closed: %ld before, %ld after\n", before.threads, after.threads);
     std::printf("while open after a good read (not judged: Wine's own port-event wait holds some): "
                 "handles %ld before, %ld after; threads %ld before, %ld after\n",
