@@ -174,7 +174,7 @@ TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
 
     module->HangUp();
     // The hang-up is handed over and raises nothing; but a drain still under way as the line
-    // goes finds the device gone and fails (under Wine about every other time), which the
+    // goes finds the device gone and fails (under Wine, often), which the
     // window shows once. Either way the port has let go of the device.
     const std::string idle = probe.Ask("idle 1000");
     if (IsOk(idle)) {
