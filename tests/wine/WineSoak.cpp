@@ -11,6 +11,7 @@
 #include "protocol/RateTable.h"
 #include "sim/SimulatedModule.h"
 #include "tests/support/ModuleAnswers.h"
+#include "tests/support/ModuleAt.h"
 #include "tests/wine/ComOneModule.h"
 #include "tests/wine/WineProbe.h"
 
@@ -145,7 +146,7 @@ struct TWineSoak::Impl {
     std::string Ask(const std::string& command, TWineSoakReport& report);
 
     std::mt19937 random;
-    TComOneModule module{ModuleAt1200({})};
+    TComOneModule module{ModuleAt(1200, 39)};
     TWineProbe probe;
     int operationNumber = 0;
     bool writeAllowed = false;  // the last operation was a good read or a good write
