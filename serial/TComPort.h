@@ -56,7 +56,8 @@ public:
     // Runs on the user-interface thread for each handed-over event. For evRxChar: the idle
     // drain, which reads what is waiting and discards it. For evHangUp: the port lets go of the
     // device at once, without raising (nothing was asked of it), so that the kernel can give
-    // the device back under its name and the next Open reaches it.
+    // the device back under its name and the next Open reaches it. A drain or status query
+    // that finds the device gone lets go of it the same way; other failures raise.
     void HandleEvents(TComEvents events);
 
     // For tests and diagnostics: whether the event thread is alive.

@@ -195,16 +195,23 @@ void TComPort::HandleEvents(TComEvents events)
         LetGoOfLostDevice();
         return;
     }
-    RunTransfer([&] {
-        TCommApi& api = device_->Api();
-        const HANDLE handle = device_->Handle();
-        if ((events & evError) != 0)
-            BytesWaiting(api, handle);
-        if ((events & evRxChar) != 0)
-            DrainInput();
-        if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
-            ReadModemStatus(device_->Api(), device_->Handle());
-    });
+    try {
+        RunTransfer([&] {
+            TCommApi& api = device_->Api();
+            const HANDLE handle = device_->Handle();
+            if ((events & evError) != 0)
+                BytesWaiting(api, handle);
+            if ((events & evRxChar) != 0)
+                DrainInput();
+            if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
+                ReadModemStatus(device_->Api(), device_->Handle());
+        });
+    } catch (const EComPort& failure) {
+        // Nothing was asked of the port: a device found gone while idle is let go of without a
+        // message, as a hang-up the event thread hands over is, whichever of the two sees it first.
+        if (!failure.DeviceGone())
+            throw;
+    }
 }
 
 void TComPort::DrainInput()

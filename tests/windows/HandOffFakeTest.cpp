@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <algorithm>
+#include <string>
 
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
@@ -57,6 +59,36 @@ TEST(HandOffFake, DrainFindingTheDeviceGoneWhileTheNextWaitFailsAtOnceLetsGo)
     api.Heal();
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
+}
+
+// A drain that finds the device gone lets go of it without a message (nothing was asked of the
+// port), and the event thread, released from that hand-off with its stop already signalled,
+// starts no new wait on the dead handle: a driver might never end it.
+TEST(HandOffFake, DrainFindingTheDeviceGoneLetsGoSilentlyAndStartsNoWait)
+{
+    TFakeCommApi api;
+    TCommApiOverride useFake{api};
+    TManualSyncTarget window;
+    TComPort port;
+    port.SetSyncTarget(&window);
+    port.Open();
+
+    api.Input({1, 2, 3});
+    api.Arrive(EV_RXCHAR);
+    ASSERT_TRUE(window.WaitForPost(1000ms));
+    api.Fail("ReadFile", ERROR_GEN_FAILURE);
+    api.Fail("ClearCommError", ERROR_GEN_FAILURE);
+    const auto waitsBefore = [&api] {
+        const auto calls = api.Calls();
+        return std::count(calls.begin(), calls.end(), std::string("WaitCommEvent"));
+    }();
+
+    EXPECT_NO_THROW(window.ProcessPending());
+    api.Heal();
+    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(port.EventThreadRunning());
+    const auto calls = api.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("WaitCommEvent")), waitsBefore);
 }
 
 }  // namespace

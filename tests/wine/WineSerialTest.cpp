@@ -165,18 +165,11 @@ TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
     EXPECT_GE(OtherProcessesHolding(device), 1);
 
     module->HangUp();
-    // The hang-up is handed over and raises nothing; but a drain still under way as the line
-    // goes finds the device gone and fails (under Wine, often), which the
-    // window shows once. Either way the port has let go of the device.
+    // The hang-up is handed over and raises nothing; a drain still under way as the line goes
+    // (under Wine, often) finds the device gone and lets go of it without a message too.
     const std::string idle = probe.Ask("idle 1000");
-    if (IsOk(idle)) {
-        EXPECT_GE(OkNumber(idle), 1) << idle;
-    } else {
-        const std::vector<std::string> failure = Words(idle);
-        ASSERT_GE(failure.size(), 2u) << idle;
-        EXPECT_EQ(failure[0], "fail") << idle;
-        EXPECT_TRUE(failure[1] == "10" || failure[1] == "3") << "a drain's failure: " << idle;
-    }
+    ASSERT_TRUE(IsOk(idle)) << idle;
+    EXPECT_GE(OkNumber(idle), 1) << idle;
     EXPECT_EQ(probe.Ask("state"), "ok 0 0");
 
     module->Reopen();
