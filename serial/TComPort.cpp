@@ -262,14 +262,7 @@ void TComPort::HandleEvents(TComEvents events)
     }
     if ((events & evRxChar) == 0)
         return;
-    try {
-        RunTransfer([this] { DrainInput(); });
-    } catch (const EComPort& failure) {
-        // Nothing was asked of the port: a device found gone while idle is let go of without a
-        // message, as a hang-up the event thread hands over is, whichever of the two sees it first.
-        if (!failure.DeviceGone())
-            throw;
-    }
+    RunTransfer([this] { DrainInput(); });
 }
 
 void TComPort::DrainInput()
