@@ -187,6 +187,17 @@ TEST(CommandOutcomes, MissingPortIsAPortFailureWithTheNoSuchPortHint)
     EXPECT_NE(json["hint"].get<std::string>().find("Nie ma takiego portu"), std::string::npos);
 }
 
+// A port name that is not UTF-8 still gives a valid JSON line, the bad byte as U+FFFD.
+TEST(CommandOutcomes, PortNameThatIsNotUtf8GivesAValidJsonLine)
+{
+    const TMt307cRun run = RunMt307c({"read", "--port", "/dev/mt307c-\xff-port", "--rate", "1200", "--json"});
+    EXPECT_EQ(run.exitCode, 3);
+    ASSERT_EQ(run.lines.size(), 1u);
+    const auto json = ParseJsonLine(run.lines[0]);
+    EXPECT_EQ(json["port"], "/dev/mt307c-\xef\xbf\xbd-port");
+    EXPECT_EQ(json["outcome"], "port-failed");
+}
+
 // Bad arguments: exit 2 and one line naming the argument, before any port is opened.
 TEST(CommandOutcomes, BadArgumentsOpenNoPort)
 {
