@@ -29,7 +29,7 @@ int RateIndexOf(const std::string& option, const std::string& text)
 {
     if (const auto number = WholeNumber(text)) {
         for (int index = 0; index < kRateCount; ++index) {
-            if (RateTableRow(index)->serialRate == *number)
+            if (static_cast<long>(RateTableRow(index)->serialRate) == *number)
                 return index;
         }
     }
