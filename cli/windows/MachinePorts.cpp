@@ -1,19 +1,11 @@
 #include "cli/MachinePorts.h"
 
-#include "serial/PortListing.h"
-#include "serial/TComPort.h"
+#include "serial/windows/RegistryPortDescriber.h"
 #include "serial/windows/RegistryPortSource.h"
 
 std::vector<TPortDescription> MachinePorts(const TCommandLine&)
 {
-    TRegistryPortSource source;
-    std::vector<TPortDescription> ports;
-    for (const std::string& name : ListPorts(source))
-    {
-        TPortDescription port;
-        port.name = name;
-        port.device = DevicePathForPort(name);
-        ports.push_back(std::move(port));
-    }
-    return ports;
+    TRegistryPortSource names;
+    TSetupApiPortDevices devices;
+    return DescribePorts(names, devices);
 }
