@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// How mt307c is started: the program and the arguments before the test's own. Each test
+// program has its own (the Linux build's mt307c; mt307c.exe through the Wine session).
+std::vector<std::string> Mt307cCommand();
+
 // mt307c run as a script would run it, its standard output and error read through pipes.
 // The program is killed and reaped when this goes, if it has not ended by then.
 class TMt307cProcess {
