@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/Program.h"
+#include "cli/windows/CtrlC.h"
 #include "cli/windows/Utf8Output.h"
 #include "serial/windows/WideText.h"
 
@@ -12,6 +13,8 @@
 // UTF-8 bytes, or as UTF-16 to a console.
 int wmain(int argc, wchar_t** argv)
 {
+    // Windows' own handler would end the program too, but with the code 0 under Wine.
+    EndAtOnceOnCtrlC();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(Narrow(argv[i]));

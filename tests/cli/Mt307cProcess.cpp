@@ -126,7 +126,15 @@ int TMt307cProcess::Finish(std::chrono::milliseconds timeout)
     if (::waitpid(pid_, &status, 0) != pid_)
         return -1;
     pid_ = -1;
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void TMt307cProcess::Interrupt()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGINT);
 }
 
 std::vector<std::string> TMt307cProcess::OutputLines() const

@@ -23,8 +23,11 @@ public:
     // The next line of standard output, without its newline; nullopt at the end or time-out.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
     // Waits for the end (at most `timeout`), collecting the rest of both outputs; the exit
-    // code, or -1 when it did not end in time or died of a signal.
+    // code, 128 + the signal's number when a signal ended it, or -1 when it did not end in time.
     int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // Ctrl+C: SIGINT to the program.
+    void Interrupt();
 
     // What Finish collected, and the lines ReadLine took before it.
     const std::string& Output() const { return output_; }

@@ -6,6 +6,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -168,6 +170,30 @@ TEST_F(CliUnderWine, PortsListsTheRegistrysNames)
     }
     const TMt307cRun text = RunMt307c({"ports"});
     EXPECT_EQ(text.output, "COM1  \\\\.\\COM1\nCOM2  \\\\.\\COM2\nCOM3  \\\\.\\COM3\n");
+}
+
+// Ctrl+C (Wine turns the SIGINT into the console's Ctrl+C event) ends a write on three silent
+// modules at once, with a non-zero code, and every port is let go of.
+TEST_F(CliUnderWine, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
+{
+    std::vector<std::unique_ptr<TComOneModule>> modules;
+    for (int n = 1; n <= 3; ++n) {
+        modules.push_back(std::make_unique<TComOneModule>(ModuleAt(1200, 39), n));
+        (*modules.back())->SetFault(Fault::Silent);
+    }
+    TMt307cProcess process({"write", "--port", "COM1,COM2,COM3", "--rate", "1200", "--channel", "5"});
+    for (auto& module : modules)
+        ASSERT_TRUE((*module)->WaitForFrames(1, std::chrono::seconds(10)));
+    const auto interrupted = std::chrono::steady_clock::now();
+    process.Interrupt();
+    const int code = process.Finish(std::chrono::seconds(10));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - interrupted);
+    std::printf("Ctrl+C under Wine: exit code %d after %lld ms\n", code, static_cast<long long>(took.count()));
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "did not end";
+    EXPECT_LT(took.count(), 1500);  // each port's write alone would take three seconds
+    for (auto& module : modules)
+        EXPECT_EQ(OtherProcessesHolding((*module)->SlavePath()), 0);
 }
 
 TEST_F(CliUnderWine, HelpNamesWindowsPorts)
