@@ -52,8 +52,9 @@ std::string PortDescriptionJson(const TPortDescription& port)
 std::string PortDescriptionLine(const TPortDescription& port)
 {
     std::string line = Printable(port.name) + "  " + Printable(port.device);
-    // Where the product has no name of its own (Windows), the system's name for the device.
-    if (port.product.empty())
+    // The system's own name for the device where the product has none (Windows's friendly
+    // name); on Linux the description is made of product and maker, shown below.
+    if (port.product.empty() && port.description != port.manufacturer)
         AddField(line, "description", port.description);
     AddField(line, "driver", port.driver);
     if (!port.vendorId.empty())

@@ -152,10 +152,39 @@ TEST_F(CliUnderWine, BadArgumentsOpenNoPort)
     EXPECT_TRUE(module->Heard().empty());
 }
 
+// The registry's list of the session holds COM1 alone; COM2 and COM3 are added to it for as
+// long as this lives, as a driver would, through Wine's reg.
+class TListedPorts {
+public:
+    TListedPorts()
+    {
+        for (const char* port : {"COM2", "COM3"})
+            Reg({"add", kKey, "/v", std::string("\\Device\\MtCli") + port, "/t", "REG_SZ", "/d", port, "/f"});
+    }
+    ~TListedPorts()
+    {
+        for (const char* port : {"COM2", "COM3"})
+            Reg({"delete", kKey, "/v", std::string("\\Device\\MtCli") + port, "/f"});
+    }
+    TListedPorts(const TListedPorts&) = delete;
+    TListedPorts& operator=(const TListedPorts&) = delete;
+
+private:
+    static constexpr const char* kKey = "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    static void Reg(std::vector<std::string> arguments)
+    {
+        std::string command = std::string(std::getenv("MT_WINE_RUN")) + " reg";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+    }
+};
+
 // Under Wine the device manager knows no port devices: the registry's names alone, every other
 // field null, in the same shape as on Linux.
 TEST_F(CliUnderWine, PortsListsTheRegistrysNames)
 {
+    const TListedPorts listed;
     const TMt307cRun run = RunMt307c({"ports", "--json"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_EQ(run.lines.size(), 3u) << run.output;
