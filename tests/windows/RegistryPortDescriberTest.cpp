@@ -2,8 +2,11 @@
 // SetupAPI knows no port devices.
 #include "serial/windows/RegistryPortDescriber.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
+#include "cli/PortDescriptionFormat.h"
 #include "tests/support/FixedPortSource.h"
 
 namespace {
@@ -77,6 +80,30 @@ TEST(RegistryPortDescriber, SystemDeviceManagerAnswers)
     TSetupApiPortDevices devices;
     for (const TPortDevice& device : devices.Devices())
         EXPECT_FALSE(device.portName.empty());
+}
+
+// What `mt307c ports` prints of such a port: the friendly name first in the readable line, and
+// in JSON the fields of Linux, those without a source on Windows null.
+TEST(RegistryPortDescriber, PrintedWithTheFriendlyName)
+{
+    TFixedPortSource names({"COM5"});
+    TFakePortDevices devices({{"COM5", "USB-SERIAL CH340 (COM5)", "wch.cn", "USB\\VID_1A86&PID_7523&REV_0263",
+                               "USB\\VID_1A86&PID_7523\\5&2C3A5B7&0&2"}});
+    const TPortDescription port = DescribePorts(names, devices).at(0);
+
+    EXPECT_EQ(PortDescriptionLine(port),
+              "COM5  \\\\.\\COM5  description=\"USB-SERIAL CH340 (COM5)\"  usb=1a86:7523  manufacturer=wch.cn");
+    const auto json = nlohmann::ordered_json::parse(PortDescriptionJson(port));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : json.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"port", "device", "driver", "vendor_id", "product_id", "manufacturer",
+                                              "product", "serial", "by_id", "description"}));
+    EXPECT_EQ(json["description"], "USB-SERIAL CH340 (COM5)");
+    EXPECT_EQ(json["vendor_id"], "1a86");
+    EXPECT_TRUE(json["driver"].is_null());
+    EXPECT_TRUE(json["by_id"].is_null());
+    EXPECT_TRUE(json["serial"].is_null());
 }
 
 }  // namespace
