@@ -71,6 +71,17 @@ void RequirePortsNamedOnce(const std::vector<std::string>& ports)
     }
 }
 
+bool TakesValue(std::string_view option)
+{
+    return option == "--port" || option == "--rate" || option == "--new-rate" || option == "--channel" ||
+           option == "--sysfs-root" || option == "--by-id-dir";
+}
+
+bool IsFlag(std::string_view option)
+{
+    return option == "--verify" || option == "--json" || option == "--trace" || option == "--version";
+}
+
 // What CLI11 collects before the values are judged: as given, so that the messages can quote them.
 struct TGivenValues {
     std::vector<std::string> portLists;
@@ -131,6 +142,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (arguments.empty())
         throw TCommandLineError(std::string("no command given ") + kCommandsHint);
 
+    // Help wins over everything else, whatever CLI11 would refuse first.
+    if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+        arguments.end()) {
+        line.command = TCommand::Help;
+        return line;
+    }
+
     CLI::App app("mt307c");  // the help flag is set before the commands, which inherit it
     app.allow_extras();
     app.require_subcommand(0, 1);
@@ -150,17 +168,42 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     write->add_option("--new-rate", given.newRate)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     write->add_flag("--verify")->disable_flag_override();
 
+    // CLI11 takes the arguments last first. "--port=" would have it take the arguments after it
+    // as the value, "--verify=" pass as the flag, and "--" end the options: the first is given
+    // as an empty value, the second as a value, the last is refused once --help had its say.
+    std::vector<std::string> reversed;
+    std::optional<std::string> refused;
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+        const std::string option = OptionOf(*argument);
+        if (*argument == "--") {
+            refused = "'--': unknown option";
+            continue;
+        }
+        if (argument->starts_with("--") && argument->ends_with("=") && IsFlag(option)) {
+            reversed.push_back(*argument + "''");  // a value all the same, for CLI11 to refuse
+            continue;
+        }
+        if (argument->starts_with("--") && argument->ends_with("=") && TakesValue(option)) {
+            reversed.emplace_back();
+            reversed.push_back(option);
+        } else {
+            reversed.push_back(*argument);
+        }
+    }
     try {
-        // CLI11 takes the arguments last first.
-        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+        app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         line.command = TCommand::Help;
         return line;
     } catch (const CLI::ArgumentMismatch& error) {
         const std::string message = error.what();
         const std::string option = OptionNamedIn(message);
-        if (message.find("flag override") != std::string::npos)
-            throw TCommandLineError(option + ": takes no value");
+        if (message.find("flag override") != std::string::npos) {
+            const auto given = std::find_if(arguments.begin(), arguments.end(),
+                                            [&option](const std::string& a) { return a.starts_with(option + "="); });
+            throw TCommandLineError("'" + (given != arguments.end() ? *given : option) + "': " + option +
+                                    " takes no value");
+        }
         throw TCommandLineError(option + ": needs a value");
     } catch (const CLI::ParseError& error) {
         std::string message = error.what();
@@ -168,6 +211,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         throw TCommandLineError(message);
     }
 
+    if (refused)
+        throw TCommandLineError(*refused);
     if (app.count("--version") > 0) {
         if (arguments.size() > 1)
             throw TCommandLineError("'" + arguments[1] + "': --version takes nothing more");
