@@ -142,10 +142,8 @@ void TComPort::ApplyBaudRate()
     ApplySpeedAndLine(device_->Fd(), baudRate_, settings_, observer_);
 }
 
-void TComPort::SetTimeouts(const TComTimeouts& timeouts)
-{
-    settings_.Timeouts = timeouts;
-}
+// Read and Write take the stored time-outs as they start: nothing to hand over.
+void TComPort::ApplyTimeouts() {}
 
 void TComPort::Open()
 {

@@ -74,11 +74,12 @@ public:
     // the port (a pseudo-terminal cannot play an empty UART). Set it before Open.
     void SetPortHardwareQuery(TPortHardwareQuery query);
 
-    // POSIX only (defined there alone): the time-outs of the next Read and Write, so that a
-    // caller that knows how long an answer takes need not wait out the stored 1000 ms.
+    // The time-outs of the next Read and Write, so that a caller that knows how long an answer
+    // takes need not wait out the stored 1000 ms. Applied at once on an open port (a refusal
+    // raises error 8 and keeps the new values for the next Open), otherwise at the next Open.
     void SetTimeouts(const TComTimeouts& timeouts);
-    // POSIX only: who sees every byte sent, every chunk received, each read time-out and each
-    // speed handed to the device. Not owned; may be null. Set it before Open.
+    // Who sees every byte sent, every chunk received, each read time-out and each speed handed
+    // to the device. Not owned; may be null. Set it before Open.
     void SetTransferObserver(TComTransferObserver* observer) { observer_ = observer; }
 
 private:
@@ -94,6 +95,8 @@ private:
     void LetGoOfLostDevice() noexcept;  // the platform's: ReleaseDevice for a device that is gone
     // The platform's: the stored speed handed to the open device.
     void ApplyBaudRate();
+    // The platform's: the stored time-outs handed to the open device (POSIX keeps them itself).
+    void ApplyTimeouts();
     // The platform's: the system code of an invalid argument, and whether a failure on the open
     // port says the device is gone (unplugged, or the other end hung up); Windows asks the
     // device itself.

@@ -38,6 +38,13 @@ void TComPort::SetBaudRate(TBaudRate rate)
         RunTransfer([this] { ApplyBaudRate(); });
 }
 
+void TComPort::SetTimeouts(const TComTimeouts& timeouts)
+{
+    settings_.Timeouts = timeouts;
+    if (Connected())
+        RunTransfer([this] { ApplyTimeouts(); });
+}
+
 void TComPort::ReleaseDevice() noexcept
 {
     // Stopping the thread may serve a last hand-off whose drain finds the device gone and

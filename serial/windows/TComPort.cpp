@@ -12,6 +12,7 @@
 #include "serial/windows/ExclusiveDevice.h"
 #include "serial/windows/WideText.h"
 #include "serial/TComThread.h"
+#include "serial/TComTransferObserver.h"
 #include "serial/windows/ComWatchedDevice.h"
 
 namespace {
@@ -70,6 +71,25 @@ DWORD BytesWaiting(TCommApi& api, HANDLE device)
     return status.cbInQue;
 }
 
+// The whole line, the speed `rate` included, handed to the device.
+void ApplySpeedAndLine(TCommApi& api, HANDLE device, TBaudRate rate, const TComSettings& settings,
+                       TComTransferObserver* observer)
+{
+    const std::uint32_t bitsPerSecond = BaudRateToBitsPerSecond(rate, settings.CustomBaudRate);
+    DCB dcb = BuildDcb(settings, bitsPerSecond);
+    if (!api.SetCommState(device, &dcb))
+        Raise(CE_SetStateFailed, api.LastError());
+    if (observer != nullptr)
+        observer->LineSpeedSet(bitsPerSecond);
+}
+
+void ApplyTimeoutsTo(TCommApi& api, HANDLE device, const TComTimeouts& settings)
+{
+    COMMTIMEOUTS timeouts = BuildCommTimeouts(settings);
+    if (!api.SetCommTimeouts(device, &timeouts))
+        Raise(CE_SetTimeoutsFailed, api.LastError());
+}
+
 void ReadModemStatus(TCommApi& api, HANDLE device)
 {
     DWORD status = 0;
@@ -111,9 +131,12 @@ bool TComPort::DeviceIsGone(const EComPort&)
 
 void TComPort::ApplyBaudRate()
 {
-    DCB dcb = BuildDcb(settings_, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
-    if (!device_->Api().SetCommState(device_->Handle(), &dcb))
-        Raise(CE_SetStateFailed, device_->Api().LastError());
+    ApplySpeedAndLine(device_->Api(), device_->Handle(), baudRate_, settings_, observer_);
+}
+
+void TComPort::ApplyTimeouts()
+{
+    ApplyTimeoutsTo(device_->Api(), device_->Handle(), settings_.Timeouts);
 }
 
 void TComPort::Open()
@@ -128,12 +151,8 @@ void TComPort::Open()
     if (!api.SetupComm(handle, static_cast<DWORD>(settings_.Buffer.InputSize),
                        static_cast<DWORD>(settings_.Buffer.OutputSize)))
         Raise(CE_SetupComFailed, api.LastError());
-    DCB dcb = BuildDcb(settings_, BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate));
-    if (!api.SetCommState(handle, &dcb))
-        Raise(CE_SetStateFailed, api.LastError());
-    COMMTIMEOUTS timeouts = BuildCommTimeouts(settings_.Timeouts);
-    if (!api.SetCommTimeouts(handle, &timeouts))
-        Raise(CE_SetTimeoutsFailed, api.LastError());
+    ApplySpeedAndLine(api, handle, baudRate_, settings_, observer_);
+    ApplyTimeoutsTo(api, handle, settings_.Timeouts);
 
     auto thread = std::make_unique<TComThread>(TComWatchedDevice{api, handle, settings_.Events}, *this, syncTarget_);
     device_ = std::move(device);
@@ -169,9 +188,12 @@ int TComPort::WriteToDevice(const void* buffer, int count)
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
     const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
-    return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
+    const int written = static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
         return api.WriteFile(handle, buffer, size, nullptr, overlapped);
     }));
+    if (observer_ != nullptr && written > 0)
+        observer_->Sent(static_cast<const std::uint8_t*>(buffer), written);
+    return written;
 }
 
 int TComPort::ReadFromDevice(void* buffer, int count)
@@ -182,6 +204,14 @@ int TComPort::ReadFromDevice(void* buffer, int count)
     const DWORD received = RunOverlapped(api, handle, CE_ReadFailed, [&](OVERLAPPED* overlapped) {
         return api.ReadFile(handle, buffer, size, nullptr, overlapped);
     });
+    if (observer_ != nullptr) {
+        // The device hands the whole transfer over as one chunk; fewer bytes than asked means
+        // the read ended at its time-out.
+        if (received > 0)
+            observer_->Received(static_cast<const std::uint8_t*>(buffer), static_cast<int>(received));
+        if (count > 0 && received < size)
+            observer_->ReadTimedOut(count, static_cast<int>(received));
+    }
     // The line status after the transfer; the query also clears the device's line errors.
     BytesWaiting(api, handle);
     return static_cast<int>(received);

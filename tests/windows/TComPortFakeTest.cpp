@@ -8,6 +8,7 @@
 
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
+#include "serial/TComTransferObserver.h"
 #include "tests/windows/ComPortFakeFixture.h"
 
 // The Windows port object over a fake of the comm functions: the error table, and the
@@ -257,6 +258,110 @@ TEST_P(TComPortCompletion, EventKeptBetweenWaitsIsHandedOver)
 
 INSTANTIATE_TEST_SUITE_P(EitherWay, TComPortCompletion, testing::Values(false, true),
     [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "AtOnce" : "Pending"); });
+
+TComTimeouts ShortRead()
+{
+    TComTimeouts timeouts;
+    timeouts.ReadTotalMultiplier = 3;
+    timeouts.ReadTotalConstant = 250;
+    return timeouts;
+}
+
+// New time-outs reach an open port at once (a scan shortens each try on the same open port),
+// and a closed one at its next Open.
+TEST_F(TComPortFake, NewTimeoutsReachTheDeviceAtOnceOrAtTheNextOpen)
+{
+    TComPort port;
+    port.SetTimeouts(ShortRead());
+    EXPECT_TRUE(api.Calls().empty());
+    port.Open();
+    EXPECT_EQ(api.LastTimeouts().ReadTotalTimeoutConstant, 250u);
+
+    TComTimeouts longer = ShortRead();
+    longer.ReadTotalConstant = 1500;
+    port.SetTimeouts(longer);
+    EXPECT_EQ(Count("SetCommTimeouts"), 2);
+    const COMMTIMEOUTS applied = api.LastTimeouts();
+    EXPECT_EQ(applied.ReadIntervalTimeout, MAXDWORD);
+    EXPECT_EQ(applied.ReadTotalTimeoutMultiplier, 3u);
+    EXPECT_EQ(applied.ReadTotalTimeoutConstant, 1500u);
+    EXPECT_EQ(applied.WriteTotalTimeoutConstant, 1000u);
+
+    // A refusal raises 8 with its code; the port stays open and keeps the values for the next
+    // Open.
+    api.FailOnce("SetCommTimeouts", ERROR_INVALID_PARAMETER);
+    try {
+        port.SetTimeouts(ShortRead());
+        FAIL() << "the refusal did not raise";
+    } catch (const EComPort& failure) {
+        EXPECT_STREQ(failure.what(), "SetCommTimeouts failed (Error: 87)");
+    }
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(port.Settings().Timeouts.ReadTotalConstant, 250);
+    port.Close();
+    port.Open();
+    EXPECT_EQ(api.LastTimeouts().ReadTotalTimeoutConstant, 250u);
+}
+
+// What a trace sees, as text in order.
+class TRecordingObserver final : public TComTransferObserver {
+public:
+    void Sent(const std::uint8_t* bytes, int count) override { Add("sent", bytes, count); }
+    void Received(const std::uint8_t* bytes, int count) override { Add("received", bytes, count); }
+    void ReadTimedOut(int asked, int received) override
+    {
+        events.push_back("timed out " + std::to_string(received) + "/" + std::to_string(asked));
+    }
+    void LineSpeedSet(std::uint32_t bitsPerSecond) override
+    {
+        events.push_back("speed " + std::to_string(bitsPerSecond));
+    }
+
+    std::vector<std::string> events;
+
+private:
+    void Add(const char* what, const std::uint8_t* bytes, int count)
+    {
+        std::string text = what;
+        for (int i = 0; i < count; ++i)
+            text += " " + std::to_string(bytes[i]);
+        events.push_back(text);
+    }
+};
+
+// Every speed handed over, every byte sent, each chunk received and each read that ended at its
+// time-out, whichever way the time-out shows.
+TEST_F(TComPortFake, ObserverSeesEveryTransferAndSpeed)
+{
+    for (const bool asWine : {false, true}) {
+        SCOPED_TRACE(asWine ? "Wine" : "Windows");
+        api.timeoutAsWine = asWine;
+        TRecordingObserver observer;
+        TComPort port;
+        port.SetTransferObserver(&observer);
+        port.SetBaudRate(br1200);
+        port.Open();
+        const std::uint8_t frame[3] = {0x52, 0x44, 0x0D};
+        port.Write(frame, 3);
+        api.Input({1, 2, 3, 4, 5});
+        std::uint8_t buffer[4] = {};
+        port.Read(buffer, 4);
+        port.Read(buffer, 4);
+        port.Read(buffer, 4);
+        port.SetBaudRate(br9600);
+        port.Write(frame, 0);  // nothing sent, nothing seen
+
+        std::vector<std::string> expected = {"speed 1200", "sent 82 68 13", "received 1 2 3 4"};
+        if (asWine) {
+            // Wine ends a read at its time-out with none of what arrived.
+            expected.insert(expected.end(), {"timed out 0/4", "timed out 0/4"});
+        } else {
+            expected.insert(expected.end(), {"received 5", "timed out 1/4", "timed out 0/4"});
+        }
+        expected.push_back("speed 9600");
+        EXPECT_EQ(observer.events, expected);
+    }
+}
 
 TEST_F(TComPortFake, CloseAbortsTransfersThenTheThreadClearsTheQueues)
 {

@@ -17,7 +17,7 @@ namespace {
 // ERROR_NO_SUCH_DEVICE, which MinGW's headers lack.
 constexpr DWORD kNoSuchDevice = 433;
 
-enum class TCaller { Write, Read, Drain, ModemLineEvent, Wait, Close, SpeedChange };
+enum class TCaller { Write, Read, Drain, ModemLineEvent, Wait, Close, SpeedChange, TimeoutChange };
 
 const char* Name(TCaller caller)
 {
@@ -29,6 +29,7 @@ const char* Name(TCaller caller)
     case TCaller::Wait: return "Wait";
     case TCaller::Close: return "Close";
     case TCaller::SpeedChange: return "SpeedChange";
+    case TCaller::TimeoutChange: return "TimeoutChange";
     }
     return "?";
 }
@@ -82,6 +83,13 @@ protected:
                 api.FailOnce("SetCommState", code);
                 port.SetBaudRate(br2400);
                 break;
+            case TCaller::TimeoutChange: {
+                api.FailOnce("SetCommTimeouts", code);
+                TComTimeouts timeouts;
+                timeouts.ReadTotalConstant = 250;
+                port.SetTimeouts(timeouts);
+                break;
+            }
             }
         } catch (const EComPort& failure) {
             return failure;
@@ -115,6 +123,7 @@ TEST_P(TComPortGoneDevice, OnlyAFailedProbeLetsGoOfTheDevice)
     case TCaller::Drain: expected = probeFails ? CE_ClearComFailed : CE_ReadFailed; break;
     case TCaller::ModemLineEvent: expected = CE_ModemStatFailed; break;
     case TCaller::SpeedChange: expected = CE_SetStateFailed; break;
+    case TCaller::TimeoutChange: expected = CE_SetTimeoutsFailed; break;
     case TCaller::Close: expected = CE_PurgeFailed; break;
     case TCaller::Wait: break;
     }
@@ -131,7 +140,7 @@ TEST_P(TComPortGoneDevice, OnlyAFailedProbeLetsGoOfTheDevice)
 INSTANTIATE_TEST_SUITE_P(EveryCaller, TComPortGoneDevice,
     testing::Combine(
         testing::Values(TCaller::Write, TCaller::Read, TCaller::Drain, TCaller::ModemLineEvent, TCaller::Wait,
-                        TCaller::Close, TCaller::SpeedChange),
+                        TCaller::Close, TCaller::SpeedChange, TCaller::TimeoutChange),
         testing::Values<DWORD>(ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND, ERROR_GEN_FAILURE,
                                ERROR_DEV_NOT_EXIST, ERROR_INVALID_PARAMETER, kNoSuchDevice,
                                ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED,
