@@ -98,6 +98,12 @@ void TComPort::HandleEvents(TComEvents events)
         line.DiscardInput();
 }
 
+// The fuzzed line is always watched: the harness decides when the idle drain runs, so there is
+// never stale input for an operation to throw away first.
+void TComPort::DiscardStaleInput()
+{
+}
+
 bool TComPort::EventThreadRunning() const
 {
     return false;
