@@ -14,26 +14,13 @@
 #include <map>
 #include <string>
 
+#include "tests/support/SoakCommandLine.h"
 #include "tests/wine/WineProbe.h"
 #include "tests/wine/WineSoak.h"
 
 namespace {
 
 constexpr int kDefaultOperations = 2000;
-
-bool ParseCount(const char* text, long long low, long long high, long long& value)
-{
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value >= low && value <= high;
-}
-
-void PrintTally(const char* title, const std::map<std::string, int>& tally)
-{
-    std::printf("%s:\n", title);
-    for (const auto& [name, count] : tally)
-        std::printf("  %7d  %s\n", count, name.c_str());
-}
 
 }  // namespace
 
