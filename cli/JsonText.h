@@ -1,8 +1,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-// `text` as a JSON string, quotes included. Control characters are escaped; other bytes pass
-// as they are (port names and messages are UTF-8).
-std::string JsonString(std::string_view text);
+#include <nlohmann/json.hpp>
+
+// One object on one line, its fields in the order they were set. Always valid UTF-8: bytes of a
+// device's or the system's texts that are not UTF-8 become U+FFFD.
+std::string JsonLine(const nlohmann::ordered_json& object);
+
+// A text field that is null where there is nothing to say.
+nlohmann::ordered_json TextOrNull(const std::string& text);

@@ -5,25 +5,25 @@
 namespace {
 
 template <typename Number>
-std::string JsonNumber(const std::optional<Number>& value)
+nlohmann::ordered_json NumberOrNull(const std::optional<Number>& value)
 {
-    return value ? std::to_string(*value) : "null";
-}
-
-std::string JsonStringOrNull(const std::string& text)
-{
-    return text.empty() ? "null" : JsonString(text);
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
 }  // namespace
 
 std::string OutcomeJson(const TPortOutcome& outcome)
 {
-    return "{\"port\":" + JsonString(outcome.port) + ",\"device\":" + JsonString(outcome.device) +
-           ",\"outcome\":" + JsonString(OutcomeName(outcome.kind)) +
-           ",\"frequency\":" + JsonNumber(outcome.frequency) + ",\"channel\":" + JsonNumber(outcome.channel) +
-           ",\"rate\":" + JsonNumber(outcome.rate) + ",\"message\":" + JsonString(outcome.message) +
-           ",\"hint\":" + JsonStringOrNull(outcome.hint) + "}";
+    nlohmann::ordered_json json;
+    json["port"] = outcome.port;
+    json["device"] = outcome.device;
+    json["outcome"] = OutcomeName(outcome.kind);
+    json["frequency"] = NumberOrNull(outcome.frequency);
+    json["channel"] = NumberOrNull(outcome.channel);
+    json["rate"] = NumberOrNull(outcome.rate);
+    json["message"] = outcome.message;
+    json["hint"] = TextOrNull(outcome.hint);
+    return JsonLine(json);
 }
 
 std::string OutcomeLine(const TPortOutcome& outcome)

@@ -2,7 +2,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/OutcomePrinter.h"
-#include "cli/PortDescription.h"
+#include "cli/MachinePorts.h"
+#include "cli/PortDescriptionFormat.h"
 #include "cli/PortRunner.h"
 #include "cli/ReadCommand.h"
 #include "cli/ScanCommand.h"
@@ -16,7 +17,7 @@ constexpr int kUsageExitCode = 2;
 
 int ListPortsCommand(const TCommandLine& line, std::ostream& out)
 {
-    for (const TPortDescription& port : DescribePorts(line.sysfsTtyRoot, line.byIdFolder))
+    for (const TPortDescription& port : MachinePorts(line))
         out << (line.json ? PortDescriptionJson(port) : PortDescriptionLine(port)) << '\n';
     return 0;
 }

@@ -1,14 +1,17 @@
 #include "cli/Usage.h"
 
+#include "cli/PlatformUsage.h"
+
 std::string UsageText()
 {
+    const TPlatformUsage platform = PlatformUsage();
     return R"(Usage: mt307c COMMAND [OPTIONS]
 
 Reads and writes the radio channel and serial rate of Kovrel MT-307c modules, on one port
 or on many at once.
 
 Commands:
-  ports                      the machine's serial ports, from sysfs (no port is opened)
+)" + platform.portsCommand + R"(
   read  --port P --rate R    the module's frequency and channel (1 to 81)
   write --port P --rate R --channel C [--new-rate R2] [--verify]
                              sends the channel and the rate R2 (default R) at R, then moves
@@ -16,8 +19,7 @@ Commands:
   scan  --port P             finds the module's present rate and its channel
 
 Options:
-  --port P      a port: COMn (/dev/ttyS<n-1>), a kernel name (ttyUSB0) or a path; give it
-                several times, or as a list (ttyUSB0,ttyUSB1), to run on every port at once
+)" + platform.portOption + R"(
   --rate R      the module's present serial rate: 1200, 2400, 4800 or 9600
   --new-rate R  the rate to write (write only; default: --rate)
   --channel C   the channel to write, 1 to 81 (414.0 to 454.0 MHz in 0.5 MHz steps)
@@ -27,10 +29,7 @@ Options:
   --help        this text
   --version     the program's version
 
-For tests of ports: --sysfs-root DIR (default /sys/class/tty) and --by-id-dir DIR
-(default /dev/serial/by-id) say where the listing reads.
-
-Exit codes (with several ports, the highest of any port):
+)" + platform.portsListingOptions + R"(Exit codes (with several ports, the highest of any port):
   0  every port succeeded
   1  a module did not answer, or answered wrong
   2  wrong usage (nothing was opened)

@@ -54,6 +54,11 @@ void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
 
 TComPort::TComPort() = default;
 
+bool TComPort::IdleLossRaises()
+{
+    return true;
+}
+
 int TComPort::InvalidArgumentCode()
 {
     return EINVAL;

@@ -164,14 +164,20 @@ void TComPort::HandleEvents(TComEvents events)
         LetGoOfLostDevice();
         return;
     }
-    RunTransfer([&] {
-        if ((events & evError) != 0)
-            BytesWaiting();  // the query clears the device's line errors
-        if ((events & evRxChar) != 0)
-            DrainInput();
-        if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
-            ReadModemStatus();
-    });
+    try {
+        RunTransfer([&] {
+            if ((events & evError) != 0)
+                BytesWaiting();  // the query clears the device's line errors
+            if ((events & evRxChar) != 0)
+                DrainInput();
+            if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
+                ReadModemStatus();
+        });
+    } catch (const EComPort& failure) {
+        // The device is let go of either way; nothing was asked of the port.
+        if (!failure.DeviceGone() || IdleLossRaises())
+            throw;
+    }
 }
 
 void TComPort::DrainInput()

@@ -54,7 +54,9 @@ public:
     // Runs on the user-interface thread for each handed-over event. For evRxChar: the idle
     // drain, which reads what is waiting and discards it. For evHangUp: the port lets go of the
     // device at once, without raising (nothing was asked of it), so that the kernel can give
-    // the device back under its name and the next Open reaches it.
+    // the device back under its name and the next Open reaches it. On Windows a drain or status
+    // query that finds the device gone lets go of it the same way (under Wine the drain
+    // meets a hang-up before the event thread does about every other time); other failures raise.
     void HandleEvents(TComEvents events);
 
     // For tests and diagnostics: whether the event thread is alive.
@@ -115,6 +117,9 @@ private:
     // device itself.
     static int InvalidArgumentCode();
     bool DeviceIsGone(const EComPort& failure);
+    // The platform's: whether a drain or status query of a handed-over event that finds the
+    // device gone raises after letting go of it (POSIX), or lets go without a message (Windows).
+    static bool IdleLossRaises();
 
     void SetLineSpeed(TDevice& device);  // the stored speed, told to the observer
     int WriteToDevice(const void* buffer, int count);

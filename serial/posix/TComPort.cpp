@@ -114,6 +114,11 @@ void TComPortPlatformAccess::SetPortHardwareQuery(TComPort& port, TPortHardwareQ
     port.platform_->hardwareQuery = std::move(query);
 }
 
+bool TComPort::IdleLossRaises()
+{
+    return true;
+}
+
 int TComPort::InvalidArgumentCode()
 {
     return EINVAL;

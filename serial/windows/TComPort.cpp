@@ -87,6 +87,13 @@ void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
 
 TComPort::TComPort() = default;
 
+// Under Wine the idle drain meets a hang-up before the event thread does about every other
+// time: letting go without a message keeps the two ways of finding it the same.
+bool TComPort::IdleLossRaises()
+{
+    return false;
+}
+
 int TComPort::InvalidArgumentCode()
 {
     return ERROR_INVALID_PARAMETER;

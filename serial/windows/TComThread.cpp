@@ -98,6 +98,10 @@ void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE 
         return;
     TFailedWaits failedWaits;
     for (;;) {
+        // A stop that came while a hand-off was served (a drain that let go of a lost device)
+        // must not start a wait on the dead handle that the driver may never end.
+        if (StopSignalled(stopSignal))
+            return;
         wait->Arm();
         DWORD error = ERROR_SUCCESS;
         if (!api.WaitCommEvent(device, &wait->mask, &wait->overlapped)) {

@@ -50,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBadArguments{{"frobnicate"}, "'frobnicate'"},
         TBadArguments{{"--json", "read"}, "'--json'"},
         TBadArguments{{"--version", "read"}, "'read'"},
-        TBadArguments{{}, "no command"}));
+        TBadArguments{{}, "no command"},
+        // Where CLI11 alone would take the next arguments as the value, or end the options.
+        TBadArguments{{"read", "--port=", "--rate", "1200"}, "--port ''"},
+        TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel", "5", "--verify="}, "'--verify='"},
+        TBadArguments{{"read", "--port", "P", "--rate", "1200", "--", "--json"}, "'--'"}));
 
 TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)
 {

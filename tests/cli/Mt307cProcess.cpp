@@ -52,13 +52,13 @@ TMt307cProcess::TMt307cProcess(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> all{MT307C_PATH};
+    std::vector<std::string> all = Mt307cCommand();
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int error = ::posix_spawn(&pid_, MT307C_PATH, &actions, nullptr, argv.data(), environ);
+    const int error = ::posix_spawn(&pid_, all.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -66,7 +66,7 @@ TMt307cProcess::TMt307cProcess(const std::vector<std::string>& arguments)
     err_ = err[0];
     if (error != 0) {
         pid_ = -1;
-        throw std::runtime_error("posix_spawn " MT307C_PATH);
+        throw std::runtime_error("posix_spawn " + all.front());
     }
 }
 
@@ -126,7 +126,15 @@ int TMt307cProcess::Finish(std::chrono::milliseconds timeout)
     if (::waitpid(pid_, &status, 0) != pid_)
         return -1;
     pid_ = -1;
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void TMt307cProcess::Interrupt()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGINT);
 }
 
 std::vector<std::string> TMt307cProcess::OutputLines() const

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// How mt307c is started: the program and the arguments before the test's own. Each test
+// program has its own (the Linux build's mt307c; mt307c.exe through the Wine session).
+std::vector<std::string> Mt307cCommand();
+
 // mt307c run as a script would run it, its standard output and error read through pipes.
 // The program is killed and reaped when this goes, if it has not ended by then.
 class TMt307cProcess {
@@ -19,8 +23,11 @@ public:
     // The next line of standard output, without its newline; nullopt at the end or time-out.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
     // Waits for the end (at most `timeout`), collecting the rest of both outputs; the exit
-    // code, or -1 when it did not end in time or died of a signal.
+    // code, 128 + the signal's number when a signal ended it, or -1 when it did not end in time.
     int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // Ctrl+C: SIGINT to the program.
+    void Interrupt();
 
     // What Finish collected, and the lines ReadLine took before it.
     const std::string& Output() const { return output_; }

@@ -13,6 +13,7 @@
 
 #include "protocol/Frames.h"
 #include "tests/cli/Mt307cProcess.h"
+#include "tests/cli/OutcomeCases.h"
 #include "tests/cli/SimulatedModules.h"
 
 namespace {
@@ -20,50 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
 using Bytes = TSimulatedModule::Bytes;
-
-struct TOutcomeCase {
-    std::string name;
-    std::vector<std::string> arguments;  // after the command's --port
-    std::function<std::jthread(TSimulatedModule&)> arrange;
-    int exitCode;
-    std::string outcome;
-    std::optional<int> channel;
-    std::string message;  // a part of the message
-    bool hint = false;    // a Linux hint comes with it
-};
-
-std::jthread Nothing(TSimulatedModule&) { return {}; }
-
-std::function<std::jthread(TSimulatedModule&)> WithFault(Fault fault, int shortLength = 0)
-{
-    return [=](TSimulatedModule& module) {
-        module.SetFault(fault);
-        module.SetShortLength(shortLength);
-        return std::jthread();
-    };
-}
-
-// The reply to the read frame in two parts 300 ms apart: a drain that ran in the middle of the
-// read would take the second part.
-std::jthread ReplyInTwoParts(TSimulatedModule& module)
-{
-    module.QueueAnswer(std::nullopt);
-    return std::jthread([&module] {
-        if (!module.WaitForFrames(1, 5s))
-            return;
-        const Bytes reply = {0x19, 0xCF, 0x0E, 0x40, 0, 0, 0x25, 0x80, 0, 0, 0x04, 0xB0, 0, 0, 0, 0};  // 433 MHz
-        module.Send(Bytes(reply.begin(), reply.begin() + 2));
-        std::this_thread::sleep_for(300ms);
-        module.Send(Bytes(reply.begin() + 2, reply.end()));
-    });
-}
-
-std::jthread IgnoresWrites(TSimulatedModule& module)
-{
-    for (int frame = 0; frame < 3; ++frame)
-        module.QueueAnswer(Bytes(kAcknowledgement.begin(), kAcknowledgement.end()), /*applyWrites=*/false);
-    return {};
-}
+using namespace outcome_cases;
 
 class CommandOutcomes : public ::testing::TestWithParam<TOutcomeCase> {};
 
@@ -78,66 +36,18 @@ TEST_P(CommandOutcomes, ExitCodeAndJsonLine)
     arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
     const TMt307cRun run = RunMt307c(arguments);
 
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
-    ASSERT_EQ(run.lines.size(), 1u) << run.output;
-    const auto json = ParseJsonLine(run.lines[0]);
-    EXPECT_EQ(json["port"], port);
-    EXPECT_EQ(json["device"], port);
-    EXPECT_EQ(json["outcome"], c.outcome);
-    if (c.channel) {
-        EXPECT_EQ(json["channel"], *c.channel);
-        EXPECT_EQ(json["frequency"], FrequencyFromChannelIndex(*c.channel - 1));
-    } else {
-        EXPECT_TRUE(json["channel"].is_null());
-    }
-    EXPECT_NE(json["message"].get<std::string>().find(c.message), std::string::npos) << json["message"];
-    EXPECT_EQ(!json["hint"].is_null(), c.hint) << json["hint"];
-    if (c.outcome == "port-failed") {
-        // In plain words on standard error too, the message as the error box shows it.
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-    } else {
-        EXPECT_EQ(run.errors, "");
-    }
+    ExpectOutcome(c, run, port, port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandOutcomes,
-    ::testing::Values(
-        TOutcomeCase{"ReadGood", {"read", "--rate", "1200"}, Nothing, 0, "ok", 39, "Odczyt udany."},
-        TOutcomeCase{"ReadSilent", {"read", "--rate", "1200"}, WithFault(Fault::Silent), 1, "module-failed",
-                     std::nullopt, "Odczyt nieudany!"},
-        TOutcomeCase{"ReadAtAnotherRate", {"read", "--rate", "9600"}, Nothing, 1, "module-failed", std::nullopt,
-                     "Odczyt nieudany!"},
-        TOutcomeCase{"ReadShort", {"read", "--rate", "1200"}, WithFault(Fault::ShortReply, 3), 1, "module-failed",
-                     std::nullopt, "Odczyt nieudany!"},
-        TOutcomeCase{"ReadReplyInTwoParts", {"read", "--rate", "1200"}, ReplyInTwoParts, 0, "ok", 39,
-                     "Odczyt udany."},
+    ::testing::ValuesIn(WithPortFailures(ModuleOutcomeCases(), {
         TOutcomeCase{"ReadHangUp", {"read", "--rate", "1200"}, WithFault(Fault::HangUpOnFrame), 3, "port-failed",
                      std::nullopt, "ReadFile function failed (Error: 5)", true},
-        TOutcomeCase{"WriteGood", {"write", "--rate", "1200", "--channel", "12"}, Nothing, 0, "ok", 12,
-                     "Zapis udany."},
-        TOutcomeCase{"WriteSilent", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::Silent), 1,
-                     "module-failed", 12, "Zapis nieudany!"},
-        TOutcomeCase{"WriteShortAck", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::ShortReply, 3),
-                     1, "module-failed", 12, "Zapis nieudany!"},
-        TOutcomeCase{"WriteWrongAck", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::WrongAck), 1,
-                     "module-failed", 12, "Zapis nieudany!"},
         TOutcomeCase{"WriteHangUp", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::HangUpOnFrame),
                      3, "port-failed", std::nullopt, "(Error: 5)", true},
-        TOutcomeCase{"WriteVerifyGood", {"write", "--rate", "1200", "--channel", "12", "--verify"}, Nothing, 0, "ok",
-                     12, "Odczyt udany."},
-        TOutcomeCase{"WriteVerifyNewRate", {"write", "--rate", "1200", "--channel", "80", "--new-rate", "9600",
-                     "--verify"}, Nothing, 0, "ok", 80, "Odczyt udany."},
-        // The module acknowledges every frame and keeps its old channel.
-        TOutcomeCase{"WriteVerifyIgnored", {"write", "--rate", "1200", "--channel", "12", "--verify"}, IgnoresWrites,
-                     4, "mismatch", 39, "not 12"},
-        TOutcomeCase{"ScanGood", {"scan"}, Nothing, 0, "ok", 39, "Odczyt udany."},
-        TOutcomeCase{"ScanSilent", {"scan"}, WithFault(Fault::Silent), 1, "module-failed", std::nullopt,
-                     "No answer"},
-        TOutcomeCase{"ScanShort", {"scan"}, WithFault(Fault::ShortReply, 15), 1, "module-failed", std::nullopt,
-                     "No answer"},
         TOutcomeCase{"ScanHangUp", {"scan"}, WithFault(Fault::HangUpOnFrame), 3, "port-failed", std::nullopt,
-                     "(Error: 5)", true}),
+                     "(Error: 5)", true}})),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandOutcomes, WriteSendsTheFramesAtThePresentRateAndLeavesTheModuleAtTheNewOne)
@@ -185,6 +95,17 @@ TEST(CommandOutcomes, MissingPortIsAPortFailureWithTheNoSuchPortHint)
     const auto json = ParseJsonLine(run.lines[0]);
     EXPECT_EQ(json["message"], "Unable to open com port (Error: 2)");
     EXPECT_NE(json["hint"].get<std::string>().find("Nie ma takiego portu"), std::string::npos);
+}
+
+// A port name that is not UTF-8 still gives a valid JSON line, the bad byte as U+FFFD.
+TEST(CommandOutcomes, PortNameThatIsNotUtf8GivesAValidJsonLine)
+{
+    const TMt307cRun run = RunMt307c({"read", "--port", "/dev/mt307c-\xff-port", "--rate", "1200", "--json"});
+    EXPECT_EQ(run.exitCode, 3);
+    ASSERT_EQ(run.lines.size(), 1u);
+    const auto json = ParseJsonLine(run.lines[0]);
+    EXPECT_EQ(json["port"], "/dev/mt307c-\xef\xbf\xbd-port");
+    EXPECT_EQ(json["outcome"], "port-failed");
 }
 
 // Bad arguments: exit 2 and one line naming the argument, before any port is opened.

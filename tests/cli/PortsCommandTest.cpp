@@ -87,12 +87,14 @@ TEST_F(PortsCommand, TellsDriverUsbDetailsAndTheStableLinkInTheWindowsOrder)
     EXPECT_EQ(acm["manufacturer"], "Arduino (www.arduino.cc)");
     EXPECT_TRUE(acm["serial"].is_null());
     EXPECT_EQ(acm["by_id"], (ById() / "usb-Arduino__www.arduino.cc__Uno-if00").string());
+    EXPECT_EQ(acm["description"], "Uno (Arduino (www.arduino.cc))");
 
     EXPECT_EQ(s0["port"], "ttyS0");
     EXPECT_EQ(s0["device"], "/dev/ttyS0");
     EXPECT_EQ(s0["driver"], "serial8250");
     EXPECT_TRUE(s0["vendor_id"].is_null());
     EXPECT_TRUE(s0["by_id"].is_null());
+    EXPECT_TRUE(s0["description"].is_null());
 
     EXPECT_EQ(usb["device"], "/dev/ttyUSB0");
     EXPECT_EQ(usb["driver"], "ftdi_sio");
@@ -101,6 +103,7 @@ TEST_F(PortsCommand, TellsDriverUsbDetailsAndTheStableLinkInTheWindowsOrder)
     EXPECT_EQ(usb["product"], "FT232R USB UART");
     EXPECT_EQ(usb["serial"], "A50285BI");
     EXPECT_EQ(usb["by_id"], (ById() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string());
+    EXPECT_EQ(usb["description"], "FT232R USB UART (FTDI)");
 
     const TMt307cRun text = Ports(/*json=*/false);
     ASSERT_EQ(text.lines.size(), 3u);
@@ -124,6 +127,22 @@ TEST_F(PortsCommand, ShowsADevicesControlCharactersEscaped)
     const TMt307cRun json = Ports(/*json=*/true);
     ASSERT_EQ(json.lines.size(), 1u);
     EXPECT_EQ(ParseJsonLine(json.lines[0])["manufacturer"], "Evil\x1b]2;owned\x07");
+}
+
+// Whatever bytes a device's strings hold, each JSON line is valid UTF-8: a byte that is not
+// UTF-8 becomes U+FFFD, the UTF-8 around it stays.
+TEST_F(PortsCommand, JsonLineIsUtf8WhateverTheDeviceSays)
+{
+    AddUsbDevice("usb1/1-1", "0403", "6001", "Z\xffty \xc5\xbc\xc3\xb3\xc5\x82w", "\xff\xfe", "A\x80" "B");
+    AddTty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0", "ftdi_sio");
+
+    const TMt307cRun run = Ports(/*json=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u);
+    const auto json = ParseJsonLine(run.lines[0]);  // throws on bytes that are not UTF-8
+    EXPECT_EQ(json["manufacturer"], "Z\xef\xbf\xbdty \xc5\xbc\xc3\xb3\xc5\x82w");
+    EXPECT_EQ(json["product"], "\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(json["serial"], "A\xef\xbf\xbd" "B");
 }
 
 TEST_F(PortsCommand, NoPortsPrintsNothingAndSucceeds)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,27 @@ TEST(SeveralPorts, JsonKeepsTheOrderGivenAndTheHighestCodeWins)
     EXPECT_EQ(ParseJsonLine(run.lines[1])["outcome"], "ok");
     EXPECT_EQ(ParseJsonLine(run.lines[1])["channel"], 10);
     EXPECT_EQ(ParseJsonLine(run.lines[2])["outcome"], "port-failed");
+}
+
+// Ctrl+C ends a write on three silent modules at once, and every port is free again.
+TEST(SeveralPorts, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
+{
+    std::vector<std::unique_ptr<TSimulatedModule>> modules;
+    for (int i = 0; i < 3; ++i) {
+        modules.push_back(StartModule(1200, 5));
+        modules.back()->SetFault(Fault::Silent);
+    }
+    TMt307cProcess process({"write", "--port", modules[0]->DevicePath(), "--port", modules[1]->DevicePath(),
+                            "--port", modules[2]->DevicePath(), "--rate", "1200", "--channel", "5"});
+    for (const auto& module : modules)
+        ASSERT_TRUE(module->WaitForFrames(1, 5s));
+    const auto interrupted = std::chrono::steady_clock::now();
+    process.Interrupt();
+    const int code = process.Finish(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1500ms);  // each write alone takes three seconds
+    EXPECT_EQ(code, 128 + SIGINT);
+    for (const auto& module : modules)
+        EXPECT_TRUE(PortIsFree(module->DevicePath()));
 }
 
 }  // namespace

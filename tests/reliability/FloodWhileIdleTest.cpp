@@ -152,7 +152,7 @@ TEST_F(FloodWhileIdle, IsDrainedWithoutGrowingMemoryAndInputHandledMeanwhileStil
         EXPECT_LT(residentAfter, residentBefore + kAllowedGrowthKiB);
     }
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     EXPECT_TRUE(form_->ComPort1.EventThreadRunning());
     EXPECT_TRUE(boxes_.Boxes().empty());
 

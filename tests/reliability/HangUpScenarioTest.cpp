@@ -105,11 +105,11 @@ TEST_P(HangUp, IsReportedLeavesNothingRunningAndTheToolWorksOnceTheModuleIsBack)
               << std::chrono::duration<double, std::milli>(cpuIdle).count() << " ms\n";
     EXPECT_LT(cpuIdle, kIdleCpuAllowance) << "something spins on the dead line";
     EXPECT_FALSE(port.EventThreadRunning());
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
 
     view.status.clear();
     ExpectFailure(ComErrorOf([&] { ReadOperation(port, view, state); }), c.ofTheNextRead);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     // Each later click tries the device again and says what it finds.
     view.status.clear();
     ExpectFailure(ComErrorOf([&] { ReadOperation(port, view, state); }), kDeviceMissing);

@@ -80,7 +80,7 @@ TEST_F(IdleHangUp, LetsGoOfTheDeviceBeforeAnyClickAndTheNextReadReachesTheNewOne
 
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     EXPECT_EQ(OpenDescriptorCount(), closedCount - 1) << "the port still holds " << portDescriptors << " descriptors";
     EXPECT_TRUE(LockIsFree());
     EXPECT_NO_THROW(ui.IdleFor(100ms));

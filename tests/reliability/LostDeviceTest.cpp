@@ -124,7 +124,7 @@ TEST_P(LostDevice, IsLetGoOfAndOpenedAfreshOnceItIsBack)
     EXPECT_EQ(error->SystemCode(), EIO);
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     EXPECT_NO_THROW(ui.ProcessPending()) << "a hand-off the window runs late finds nothing to do";
     EXPECT_NO_THROW(port.Close());
 
@@ -164,7 +164,7 @@ TEST_F(LostDeviceTest, CloseServingADrainOnTheLostDeviceEnds)
     EXPECT_NO_THROW(port.Close());
 
     EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     EXPECT_NO_THROW(ui.ProcessPending());
 }
 

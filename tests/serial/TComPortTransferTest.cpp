@@ -251,7 +251,7 @@ TEST_F(PortOnPty, HangUpDuringAReadRaisesAndLeavesNoBusyThread)
     // Nothing left to purge on a vanished line; the port is let go of all the same.
     EXPECT_NO_THROW(port.Close());
     EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
 }  // namespace

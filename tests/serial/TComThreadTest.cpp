@@ -59,7 +59,7 @@ TEST_P(CloseWithPendingHandOff, ServesItAndEnds)
 
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     // A call the window runs late finds nothing to do.
     EXPECT_NO_THROW(ui.ProcessPending());
     EXPECT_FALSE(port.Connected());

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -28,7 +29,21 @@ std::size_t ThreadCount()
 {
     static std::once_flag runtimeStarted;
     std::call_once(runtimeStarted, [] { std::thread([] {}).join(); });
-    return EntryCount("/proc/self/task");
+    // A thread joined just before may still be listed: the least of a few reads over 20 ms.
+    std::size_t least = EntryCount("/proc/self/task");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        least = std::min(least, EntryCount("/proc/self/task"));
+    }
+    return least;
+}
+
+std::size_t SettledThreadCount(std::size_t expected)
+{
+    std::size_t count = ThreadCount();
+    WaitUntil([&] { return (count = ThreadCount()) <= expected; }, std::chrono::seconds(1));
+    return count;
 }
 
 std::chrono::nanoseconds ProcessCpuTime()

@@ -10,6 +10,7 @@
 //   writeop RATE_INDEX CHANNEL_INDEX          -> ok STATUS
 //   idle MILLISECONDS                         -> ok HAND_OFFS_RUN  (the window idle in its loop)
 //   state                                     -> ok CONNECTED THREAD_RUNNING
+//   resources                                 -> ok HANDLES THREADS  (of this process)
 //   quit
 //
 // A failure of the serial layer answers "fail NUMBER SYSTEM_CODE MESSAGE".
@@ -33,6 +34,7 @@
 #include "serial/TComPort.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/RecordingView.h"
+#include "tests/windows/ProcessHandles.h"
 
 namespace {
 
@@ -154,6 +156,8 @@ private:
             return std::string("ok ") + (port_.Connected() ? "1" : "0") + ' ' +
                    (port_.EventThreadRunning() ? "1" : "0");
         }
+        if (command == "resources")
+            return "ok " + std::to_string(OpenHandleCount()) + ' ' + std::to_string(ThreadCount());
         if (command == "quit")
             return {};
         return "fail 0 -1 unknown command: " + command;

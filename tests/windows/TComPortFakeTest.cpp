@@ -367,11 +367,10 @@ TEST_F(TComPortFake, CloseAbortsTransfersThenTheThreadClearsTheQueues)
 {
     TComPort port;
     port.Open();
+    ASSERT_TRUE(api.WaitPending());  // a thread stopped before its first wait makes none
     port.Close();
     auto calls = api.Calls();
-    // From the abort on; the thread's first WaitCommEvent may come before or after it.
     calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "PurgeComm(0x3)"));
-    calls.erase(std::remove(calls.begin(), calls.end(), "WaitCommEvent"), calls.end());
     // The thread's last GetOverlappedResult collects the wait that the empty mask ended.
     const std::vector<std::string> expected = {
         "PurgeComm(0x3)", "SetCommMask(0x0000)", "GetOverlappedResult", "SetCommMask(0x0000)", "PurgeComm(0xC)",

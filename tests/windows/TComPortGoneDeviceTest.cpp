@@ -112,9 +112,9 @@ TEST_P(TComPortGoneDevice, OnlyAFailedProbeLetsGoOfTheDevice)
         EXPECT_TRUE(Called("CloseHandle"));
     }
 
-    // What reaches the caller: a lost device's wait and close raise nothing; a live device's
-    // wait raises nothing either; everything else raises its number with the code, marked
-    // gone exactly when the device is.
+    // What reaches the caller: a lost device met while idle (a wait, a drain, a modem-line
+    // event) or by a close raises nothing; a live device's wait raises nothing either;
+    // everything else raises its number with the code, marked gone exactly when the device is.
     TComErrorNumber expected = CE_OpenFailed;
     switch (caller) {
     case TCaller::Write: expected = CE_WriteFailed; break;
@@ -127,7 +127,8 @@ TEST_P(TComPortGoneDevice, OnlyAFailedProbeLetsGoOfTheDevice)
     case TCaller::Close: expected = CE_PurgeFailed; break;
     case TCaller::Wait: break;
     }
-    const bool raises = caller != TCaller::Wait && !(caller == TCaller::Close && probeFails);
+    const bool metWhileIdle = caller == TCaller::Drain || caller == TCaller::ModemLineEvent;
+    const bool raises = caller != TCaller::Wait && !((caller == TCaller::Close || metWhileIdle) && probeFails);
     ASSERT_EQ(raised.has_value(), raises);
     if (raised) {
         EXPECT_EQ(raised->ErrorNumber(), expected);

@@ -110,8 +110,11 @@ TEST_F(TComPortFakeOpen, FailedWaitOnALiveDeviceIsMadeAgain)
 // A wait refused as it starts counts the same as one that fails later.
 TEST_F(TComPortFakeOpen, DriverFailingEveryWaitEndsTheWatchButKeepsThePort)
 {
-    ASSERT_TRUE(api.EndWait(ERROR_INVALID_FUNCTION));
+    // Refused from the second wait on: set before the first ends, or the thread could start
+    // its second before the refusal is in place, and that one would stay pending.
+    ASSERT_TRUE(api.WaitPending());
     api.Fail("WaitCommEvent", ERROR_INVALID_FUNCTION);
+    ASSERT_TRUE(api.EndWait(ERROR_INVALID_FUNCTION));
     ASSERT_TRUE(WatchEnds());
     EXPECT_EQ(Count("WaitCommEvent"), 3);
     EXPECT_EQ(target.PendingCount(), 0u);  // no hang-up: only the probe lets go of a device

@@ -11,26 +11,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SessionLink()
+std::string SessionLink(int comNumber)
 {
     const char* session = std::getenv("MT_WINE_SESSION");
     if (session == nullptr || *session == '\0')
         throw std::runtime_error("not inside a Wine test session (MT_WINE_SESSION)");
-    return std::string(session) + "/com1";
+    return std::string(session) + "/com" + std::to_string(comNumber);
 }
 
 }  // namespace
 
-TSimulatedModule::Config TComOneModule::Linked(TSimulatedModule::Config config)
+TSimulatedModule::Config TComOneModule::Linked(TSimulatedModule::Config config, const std::string& link)
 {
-    config.linkPath = SessionLink();
+    config.linkPath = link;
     return config;
 }
 
-TComOneModule::TComOneModule(TSimulatedModule::Config config)
-    : link_(SessionLink()), resting_(fs::read_symlink(link_).string())
+TComOneModule::TComOneModule(TSimulatedModule::Config config, int comNumber)
+    : link_(SessionLink(comNumber)), resting_(fs::read_symlink(link_).string())
 {
-    module_.emplace(Linked(std::move(config)));
+    module_.emplace(Linked(std::move(config), link_));
     module_->Start();
 }
 

@@ -6,13 +6,13 @@
 
 #include "sim/SimulatedModule.h"
 
-// A simulated module of the test's own behind the Wine session's COM1: the session maps COM1
-// to a link in its folder, and the module points that link at its pseudo-terminal while it
-// lives. Afterwards the link names the session's resting pseudo-terminal again, so that every
-// Windows program still finds COM1 on a pseudo-terminal.
+// A simulated module of the test's own behind the Wine session's COM1 (or COM2, COM3): the
+// session maps each to a link in its folder, and the module points that link at its
+// pseudo-terminal while it lives. Afterwards the link names the session's resting
+// pseudo-terminal again, so that every Windows program still finds the port on a pseudo-terminal.
 class TComOneModule {
 public:
-    explicit TComOneModule(TSimulatedModule::Config config = {});
+    explicit TComOneModule(TSimulatedModule::Config config = {}, int comNumber = 1);
     ~TComOneModule();
     TComOneModule(const TComOneModule&) = delete;
     TComOneModule& operator=(const TComOneModule&) = delete;
@@ -21,7 +21,7 @@ public:
     TSimulatedModule* operator->() { return &*module_; }
 
 private:
-    static TSimulatedModule::Config Linked(TSimulatedModule::Config config);
+    static TSimulatedModule::Config Linked(TSimulatedModule::Config config, const std::string& link);
 
     std::string link_;
     std::string resting_;  // where the link pointed before

@@ -156,3 +156,36 @@ std::vector<std::string> Words(const std::string& answer)
         words.push_back(word);
     return words;
 }
+
+bool IsOk(const std::string& answer)
+{
+    const std::vector<std::string> words = Words(answer);
+    return !words.empty() && words[0] == "ok";
+}
+
+std::vector<std::string> OkWords(const std::string& answer)
+{
+    std::vector<std::string> words = Words(answer);
+    if (words.empty() || words[0] != "ok")
+        throw std::runtime_error("the probe answered \"" + answer + "\", not a success");
+    words.erase(words.begin());
+    return words;
+}
+
+long OkNumber(const std::string& answer, std::size_t position)
+{
+    const std::vector<std::string> words = OkWords(answer);
+    if (position >= words.size())
+        throw std::runtime_error("no value " + std::to_string(position) + " in \"" + answer + "\"");
+    const std::string& word = words[position];
+    std::size_t parsed = 0;
+    long value = 0;
+    try {
+        value = std::stol(word, &parsed);
+    } catch (const std::exception&) {
+        parsed = 0;
+    }
+    if (parsed == 0 || parsed != word.size())
+        throw std::runtime_error("value " + std::to_string(position) + " of \"" + answer + "\" is not a number");
+    return value;
+}

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,13 @@ private:
 
 // Splits an answer into its words.
 std::vector<std::string> Words(const std::string& answer);
+
+// An answer is a success only when its first word is "ok"; "fail ...", "timeout" and "ended"
+// are not, whatever numbers follow.
+bool IsOk(const std::string& answer);
+// The words after "ok"; throws std::runtime_error naming the answer for any other answer, so
+// that a test taking a value from a failure fails there.
+std::vector<std::string> OkWords(const std::string& answer);
+// OkWords(answer)[position] as a whole number; throws as OkWords does, and when that word is
+// missing or not a number.
+long OkNumber(const std::string& answer, std::size_t position = 0);

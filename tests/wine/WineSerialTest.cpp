@@ -34,13 +34,6 @@ protected:
         if (!TWineProbe::Available())
             FAIL() << "runs inside the Windows test session only: scripts/test windows";
     }
-
-    // The milliseconds of a "read" answer.
-    static long ElapsedOf(const std::string& answer)
-    {
-        const std::vector<std::string> words = Words(answer);
-        return words.size() == 4 ? std::stol(words[3]) : -1;
-    }
 };
 
 class WineSerialAtRate : public WineSerial, public testing::WithParamInterface<int> {};
@@ -85,7 +78,7 @@ TEST_F(WineSerial, SpeedChangedWhileOpenIsInForceForTheNextFrame)
     EXPECT_TRUE(heard[4].accepted);
 
     // Its answer is drained while the window is idle; the next read sees only its own.
-    EXPECT_GE(std::stoi(Words(probe.Ask("idle 500"))[1]), 1);
+    EXPECT_GE(OkNumber(probe.Ask("idle 500")), 1);
     EXPECT_EQ(probe.Ask("readop 3"), "ok Odczyt udany.|10|1");
 }
 
@@ -112,16 +105,14 @@ TEST_P(WineSerialMisbehaving, ReadEndsAtItsTimeOutWithWhatArrived)
 
     ASSERT_EQ(probe.Ask("write " + std::string(kReadFrame)), "ok 3");
     const std::string answer = probe.Ask("read 16");
-    const std::vector<std::string> words = Words(answer);
-    ASSERT_EQ(words.size(), 4u) << answer;
-    EXPECT_EQ(words[0], "ok");
-    EXPECT_EQ(std::stoi(words[1]), c.received);
-    EXPECT_GE(ElapsedOf(answer), 1000) << answer;
-    EXPECT_LT(ElapsedOf(answer), 1800) << answer;
+    EXPECT_EQ(OkNumber(answer), c.received) << answer;
+    EXPECT_GE(OkNumber(answer, 2), 1000) << answer;
+    EXPECT_LT(OkNumber(answer, 2), 1800) << answer;
 
     // A late answer arrives while idle and is drained; the operation then fails on the next
     // silence or shortness just the same.
-    probe.Ask("idle 800");
+    const std::string idle = probe.Ask("idle 800");
+    EXPECT_TRUE(IsOk(idle)) << idle;
     EXPECT_EQ(probe.Ask("readop 0"), "ok Odczyt nieudany!|-1|0");
 }
 
@@ -139,10 +130,10 @@ TEST_F(WineSerial, BytesArrivingBetweenOperationsAreDrained)
 
     // Would pass for the start of a reply of 414 MHz if it stayed in the queue.
     module->Send({0x18, 0xAD, 0x3A, 0x80, 0x00, 0x00});
-    EXPECT_GE(std::stoi(Words(probe.Ask("idle 500"))[1]), 1);
+    EXPECT_GE(OkNumber(probe.Ask("idle 500")), 1);
 
     module->SetFault(Fault::Silent);
-    EXPECT_EQ(Words(probe.Ask("read 16"))[1], "0");
+    EXPECT_EQ(OkNumber(probe.Ask("read 16")), 0);
 }
 
 TEST_F(WineSerial, HangUpDuringAReadFailsItOnceAndTheDeviceIsReachedAgain)
@@ -174,7 +165,11 @@ TEST_F(WineSerial, HangUpWhileIdleLetsGoOfTheDevice)
     EXPECT_GE(OtherProcessesHolding(device), 1);
 
     module->HangUp();
-    EXPECT_GE(std::stoi(Words(probe.Ask("idle 1000"))[1]), 1);
+    // The hang-up is handed over and raises nothing; a drain still under way as the line goes
+    // (under Wine, often) finds the device gone and lets go of it without a message too.
+    const std::string idle = probe.Ask("idle 1000");
+    ASSERT_TRUE(IsOk(idle)) << idle;
+    EXPECT_GE(OkNumber(idle), 1) << idle;
     EXPECT_EQ(probe.Ask("state"), "ok 0 0");
 
     module->Reopen();

@@ -13,6 +13,7 @@
 #include "tests/reliability/ResidentMemory.h"
 #include "tests/reliability/soak/Soak.h"
 #include "tests/support/ProcessResources.h"
+#include "tests/support/SoakCommandLine.h"
 
 namespace {
 
@@ -28,20 +29,6 @@ struct TResources {
 TResources Count()
 {
     return {OpenDescriptorCount(), ThreadCount(), ResidentKiB()};
-}
-
-bool ParseCount(const char* text, long long low, long long high, long long& value)
-{
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value >= low && value <= high;
-}
-
-void PrintTally(const char* title, const std::map<std::string, int>& tally)
-{
-    std::printf("%s:\n", title);
-    for (const auto& [name, count] : tally)
-        std::printf("  %7d  %s\n", count, name.c_str());
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-#include "cli/PortDescription.h"
+#include "serial/posix/SysfsPortDescriber.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <system_error>
 
-#include "cli/JsonText.h"
 #include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 
@@ -28,6 +26,14 @@ std::string LinkTargetName(const fs::path& link)
     std::error_code ec;
     const fs::path target = fs::read_symlink(link, ec);
     return ec ? std::string() : target.filename().string();
+}
+
+// "FT232R USB UART (FTDI)": what a user recognises the adapter by.
+std::string ProductAndMaker(const TPortDescription& port)
+{
+    if (port.product.empty() || port.manufacturer.empty())
+        return port.product + port.manufacturer;
+    return port.product + " (" + port.manufacturer + ")";
 }
 
 // The USB device above the tty: the first folder up from its device that has a vendor id
@@ -64,36 +70,6 @@ std::string ByIdLink(const fs::path& byIdFolder, const std::string& name)
     return *std::min_element(links.begin(), links.end());  // the same one every time
 }
 
-std::string Printable(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-std::string JsonOrNull(const std::string& text)
-{
-    return text.empty() ? "null" : JsonString(text);
-}
-
-void AddField(std::string& line, const char* key, const std::string& value)
-{
-    if (value.empty())
-        return;
-    const std::string shown = Printable(value);
-    line += std::string("  ") + key + "=";
-    line += shown.find(' ') == std::string::npos ? shown : "\"" + shown + "\"";
-}
-
 }  // namespace
 
 std::vector<TPortDescription> DescribePorts(const fs::path& ttyRoot, const fs::path& byIdFolder)
@@ -107,29 +83,8 @@ std::vector<TPortDescription> DescribePorts(const fs::path& ttyRoot, const fs::p
         port.driver = LinkTargetName(ttyRoot / name / "device" / "driver");
         AddUsbDetails(ttyRoot / name, port);
         port.byId = ByIdLink(byIdFolder, name);
+        port.description = ProductAndMaker(port);
         ports.push_back(std::move(port));
     }
     return ports;
-}
-
-std::string PortDescriptionJson(const TPortDescription& port)
-{
-    return "{\"port\":" + JsonString(port.name) + ",\"device\":" + JsonString(port.device) +
-           ",\"driver\":" + JsonOrNull(port.driver) + ",\"vendor_id\":" + JsonOrNull(port.vendorId) +
-           ",\"product_id\":" + JsonOrNull(port.productId) + ",\"manufacturer\":" + JsonOrNull(port.manufacturer) +
-           ",\"product\":" + JsonOrNull(port.product) + ",\"serial\":" + JsonOrNull(port.serial) +
-           ",\"by_id\":" + JsonOrNull(port.byId) + "}";
-}
-
-std::string PortDescriptionLine(const TPortDescription& port)
-{
-    std::string line = Printable(port.name) + "  " + Printable(port.device);
-    AddField(line, "driver", port.driver);
-    if (!port.vendorId.empty())
-        AddField(line, "usb", port.vendorId + ":" + port.productId);
-    AddField(line, "manufacturer", port.manufacturer);
-    AddField(line, "product", port.product);
-    AddField(line, "serial", port.serial);
-    AddField(line, "by-id", port.byId);
-    return line;
 }

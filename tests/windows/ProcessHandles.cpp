@@ -1,0 +1,74 @@
+#include "tests/windows/ProcessHandles.h"
+
+#include <windows.h>
+#include <winternl.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+namespace {
+
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+constexpr ULONG kLargestTable = 64u << 20;
+
+using TQuerySystemInformation = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+TQuerySystemInformation QuerySystemInformation()
+{
+    // Not in the import library of every toolchain: found in ntdll when first needed.
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<TQuerySystemInformation>(
+                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                 : nullptr;
+}
+
+}  // namespace
+
+std::size_t OpenHandleCount()
+{
+    static const TQuerySystemInformation query = QuerySystemInformation();
+    if (!query)
+        return 0;
+    // The table covers every process and grows between calls: retry with more room while the
+    // answer is that it did not fit.
+    std::vector<unsigned char> table(256u << 10);
+    for (;;) {
+        ULONG needed = 0;
+        const NTSTATUS status = query(SystemHandleInformation, table.data(), static_cast<ULONG>(table.size()), &needed);
+        if (status == kInfoLengthMismatch && table.size() < kLargestTable) {
+            table.resize(table.size() * 2);
+            continue;
+        }
+        if (status < 0)
+            return 0;
+        break;
+    }
+    const auto* info = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(table.data());
+    const std::size_t room = (table.size() - offsetof(SYSTEM_HANDLE_INFORMATION, Handle)) / sizeof(SYSTEM_HANDLE_ENTRY);
+    const std::size_t entries = info->Count < room ? info->Count : room;
+    // The entry's process id is 16 bits wide on Windows (Wine's are small enough to fit).
+    const ULONG self = ::GetCurrentProcessId() & 0xFFFFu;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < entries; ++i)
+        if ((info->Handle[i].OwnerPid & 0xFFFFu) == self)
+            ++count;
+    return count;
+}
+
+std::size_t ThreadCount()
+{
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    const DWORD self = ::GetCurrentProcessId();
+    std::size_t count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self)
+            ++count;
+        entry.dwSize = sizeof entry;
+    }
+    ::CloseHandle(snapshot);
+    return count;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+// What this Windows process holds right now, to see that nothing leaks or keeps running. Both
+// are counted from the system's tables, not from GetProcessHandleCount: that is a stub under
+// Wine that answers 0.
+// Handles of this process in the system handle table; 0 when the table cannot be read.
+std::size_t OpenHandleCount();
+// Threads of this process in a thread snapshot; 0 when no snapshot can be taken.
+std::size_t ThreadCount();

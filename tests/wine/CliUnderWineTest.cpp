@@ -1,0 +1,236 @@
+// mt307c.exe under Wine, as a script on Windows runs it, against simulated modules behind COM1,
+// COM2 and COM3: the outcome table, several ports at once, bad arguments and the port list.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/cli/Mt307cProcess.h"
+#include "tests/cli/OutcomeCases.h"
+#include "tests/support/ModuleAt.h"
+#include "tests/wine/ComOneModule.h"
+
+namespace {
+
+using namespace outcome_cases;
+
+nlohmann::json JsonOf(const std::string& line)
+{
+    return nlohmann::json::parse(line);
+}
+
+class CliUnderWine : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+    void SetUp() override
+    {
+        if (std::getenv("MT_WINE_RUN") == nullptr || std::getenv("MT_CLI_EXE") == nullptr)
+            GTEST_FAIL() << "runs inside the Windows test session only: scripts/test windows";
+    }
+};
+
+class CliOutcomesUnderWine : public CliUnderWine, public testing::WithParamInterface<TOutcomeCase> {};
+
+TEST_P(CliOutcomesUnderWine, ExitCodeAndJsonLine)
+{
+    const TOutcomeCase& c = GetParam();
+    TComOneModule module(ModuleAt(1200, 39));
+    std::jthread helper = c.arrange(module.Module());
+
+    std::vector<std::string> arguments{c.arguments.front(), "--port", "COM1", "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
+    ExpectOutcome(c, RunMt307c(arguments), "COM1", "\\\\.\\COM1");
+}
+
+// Under Wine a hang-up fails the transfer with error 109 (the pipe ended); the hint says what
+// to do about a port that went away.
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliOutcomesUnderWine,
+    testing::ValuesIn(WithPortFailures(ModuleOutcomeCases(), {
+        TOutcomeCase{"ReadHangUp", {"read", "--rate", "1200"}, WithFault(Fault::HangUpOnFrame), 3, "port-failed",
+                     std::nullopt, "(Error: ", true}})),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CliUnderWine, ScanFindsTheRateAndReadGivesOneJsonLine)
+{
+    TComOneModule module(ModuleAt(4800, 66));
+    const TMt307cRun scan = RunMt307c({"scan", "--port", "COM1"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.errors;
+    EXPECT_EQ(scan.output, "COM1: channel 66, 446500000 Hz, 4800 bit/s, Odczyt udany.\n");
+
+    const TMt307cRun read = RunMt307c({"read", "--port", "com1", "--rate", "4800", "--json"});
+    EXPECT_EQ(read.exitCode, 0) << read.errors;
+    ASSERT_EQ(read.lines.size(), 1u) << read.output;
+    EXPECT_EQ(JsonOf(read.lines[0])["channel"], 66);
+    EXPECT_EQ(JsonOf(read.lines[0])["port"], "com1");
+}
+
+TEST_F(CliUnderWine, WriteWithVerifyOnThreePortsGivesThreeLinesInTheOrderGiven)
+{
+    TComOneModule a(ModuleAt(1200, 1), 1);
+    TComOneModule b(ModuleAt(1200, 40), 2);
+    TComOneModule c(ModuleAt(1200, 81), 3);
+    const TMt307cRun run = RunMt307c({"write", "--port", "COM3,COM1", "--port", "COM2", "--rate", "1200",
+                                      "--channel", "40", "--new-rate", "9600", "--verify", "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 3u) << run.output;
+    const std::vector<std::string> order{"COM3", "COM1", "COM2"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto json = JsonOf(run.lines[i]);
+        EXPECT_EQ(json["port"], order[i]);
+        EXPECT_EQ(json["outcome"], "ok");
+        EXPECT_EQ(json["channel"], 40);
+        EXPECT_EQ(json["rate"], 9600);
+    }
+    for (TComOneModule* module : {&a, &b, &c}) {
+        EXPECT_EQ(module->Module().SerialRate(), 9600u);
+        EXPECT_EQ(module->Module().Frequency(), FrequencyFromChannelIndex(39));
+    }
+}
+
+// A silent module holds up no other: the good ports' lines come first, and the exit code is
+// the worst of all.
+TEST_F(CliUnderWine, OneSilentModuleHoldsUpNoOther)
+{
+    TComOneModule silent(ModuleAt(1200, 5), 1);
+    silent->SetFault(Fault::Silent);
+    TComOneModule good1(ModuleAt(1200, 10), 2);
+    TComOneModule good2(ModuleAt(1200, 20), 3);
+    TMt307cProcess process({"read", "--port", "COM1,COM2,COM3", "--rate", "1200"});
+    for (int i = 0; i < 2; ++i) {
+        const auto line = process.ReadLine(std::chrono::seconds(5));
+        ASSERT_TRUE(line.has_value());
+        EXPECT_NE(line->rfind("COM1:", 0), 0u) << *line;
+    }
+    // The good ports are let go of as they end, while the silent one waits out its read.
+    EXPECT_EQ(OtherProcessesHolding(good1->SlavePath()), 0);
+    EXPECT_EQ(OtherProcessesHolding(good2->SlavePath()), 0);
+    EXPECT_GE(OtherProcessesHolding(silent->SlavePath()), 1);  // the program and the wineserver
+    EXPECT_EQ(process.Finish(), 1) << process.Errors();
+    const std::vector<std::string> lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), 3u) << process.Output();
+    EXPECT_EQ(lines[2], "COM1: 1200 bit/s, Odczyt nieudany!");
+}
+
+// Bad arguments: exit 2 and one line naming the argument, before any port is opened; the same
+// device named twice in any letter case is one of them.
+TEST_F(CliUnderWine, BadArgumentsOpenNoPort)
+{
+    TComOneModule module(ModuleAt(1200, 39));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, module->SlavePath().c_str(), IN_OPEN), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"write", "--port", "COM1", "--rate", "1200", "--channel", "99"}, "--channel '99'"},
+        {{"read", "--port", "COM1", "--rate", "2000"}, "--rate '2000'"},
+        {{"scan", "--port", "COM1", "--loud"}, "'--loud'"},
+        {{"scan", "--port", "COM1", "--rate", "1200"}, "--rate: not an option of scan"},
+        {{"read", "--port", "COM1", "--port", "com1", "--rate", "1200"}, "--port 'com1'"},
+        {{"read", "--port", "COM1,Com1", "--rate", "1200"}, "--port 'Com1'"},
+        {{"ports", "--sysfs-root", "C:\\"}, "'--sysfs-root'"},  // a Linux-only option
+    };
+    for (const auto& [arguments, named] : cases) {
+        const TMt307cRun run = RunMt307c(arguments);
+        EXPECT_EQ(run.exitCode, 2) << named;
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors.find(named), 8u) << run.errors;  // after "mt307c: "
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    }
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a port was opened";
+    ::close(watch);
+    EXPECT_TRUE(module->Heard().empty());
+}
+
+// The registry's list of the session holds COM1 alone; COM2 and COM3 are added to it for as
+// long as this lives, as a driver would, through Wine's reg.
+class TListedPorts {
+public:
+    TListedPorts()
+    {
+        for (const char* port : {"COM2", "COM3"})
+            Reg({"add", kKey, "/v", std::string("\\Device\\MtCli") + port, "/t", "REG_SZ", "/d", port, "/f"});
+    }
+    ~TListedPorts()
+    {
+        for (const char* port : {"COM2", "COM3"})
+            Reg({"delete", kKey, "/v", std::string("\\Device\\MtCli") + port, "/f"});
+    }
+    TListedPorts(const TListedPorts&) = delete;
+    TListedPorts& operator=(const TListedPorts&) = delete;
+
+private:
+    static constexpr const char* kKey = "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    static void Reg(std::vector<std::string> arguments)
+    {
+        std::string command = std::string(std::getenv("MT_WINE_RUN")) + " reg";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+    }
+};
+
+// Under Wine the device manager knows no port devices: the registry's names alone, every other
+// field null, in the same shape as on Linux.
+TEST_F(CliUnderWine, PortsListsTheRegistrysNames)
+{
+    const TListedPorts listed;
+    const TMt307cRun run = RunMt307c({"ports", "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 3u) << run.output;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto json = JsonOf(run.lines[i]);
+        const std::string name = "COM" + std::to_string(i + 1);
+        EXPECT_EQ(json["port"], name);
+        EXPECT_EQ(json["device"], "\\\\.\\" + name);
+        for (const char* field : {"driver", "by_id", "vendor_id", "product_id", "manufacturer", "product", "serial",
+                                  "description"})
+            EXPECT_TRUE(json[field].is_null()) << field;
+    }
+    const TMt307cRun text = RunMt307c({"ports"});
+    EXPECT_EQ(text.output, "COM1  \\\\.\\COM1\nCOM2  \\\\.\\COM2\nCOM3  \\\\.\\COM3\n");
+}
+
+// Ctrl+C (Wine turns the SIGINT into the console's Ctrl+C event) ends a write on three silent
+// modules at once, with a non-zero code, and every port is let go of.
+TEST_F(CliUnderWine, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
+{
+    std::vector<std::unique_ptr<TComOneModule>> modules;
+    for (int n = 1; n <= 3; ++n) {
+        modules.push_back(std::make_unique<TComOneModule>(ModuleAt(1200, 39), n));
+        (*modules.back())->SetFault(Fault::Silent);
+    }
+    TMt307cProcess process({"write", "--port", "COM1,COM2,COM3", "--rate", "1200", "--channel", "5"});
+    for (auto& module : modules)
+        ASSERT_TRUE((*module)->WaitForFrames(1, std::chrono::seconds(10)));
+    const auto interrupted = std::chrono::steady_clock::now();
+    process.Interrupt();
+    const int code = process.Finish(std::chrono::seconds(10));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - interrupted);
+    std::printf("Ctrl+C under Wine: exit code %d after %lld ms\n", code, static_cast<long long>(took.count()));
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "did not end";
+    EXPECT_LT(took.count(), 1500);  // each port's write alone would take three seconds
+    for (auto& module : modules)
+        EXPECT_EQ(OtherProcessesHolding((*module)->SlavePath()), 0);
+}
+
+TEST_F(CliUnderWine, HelpNamesWindowsPorts)
+{
+    const TMt307cRun help = RunMt307c({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("COM3,COM4"), std::string::npos) << help.output;
+    EXPECT_EQ(help.output.find("sysfs"), std::string::npos) << help.output;
+}
+
+}  // namespace
