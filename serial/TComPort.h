@@ -146,5 +146,6 @@ private:
 };
 
 // The device path of a port name. POSIX: "/..." as it stands, COMn is /dev/ttyS<n-1> (any
-// letter case, n >= 1), anything else is a device under /dev. Windows: "\\.\" + the name.
+// letter case, n >= 1), anything else is a device under /dev. Windows: "\\.\" + the name, unless
+// it starts with "\\" already.
 std::string DevicePathForPort(const std::string& port);

@@ -64,6 +64,10 @@ DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, Start
 
 std::string DevicePathForPort(const std::string& port)
 {
+    // A name already in the device namespace (\\.\COM10, as technicians type for ports above
+    // COM9) is a path: prefixing it again would name nothing.
+    if (port.rfind("\\\\", 0) == 0)
+        return port;
     return "\\\\.\\" + port;
 }
 
