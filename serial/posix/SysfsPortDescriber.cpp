@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 
 namespace fs = std::filesystem;

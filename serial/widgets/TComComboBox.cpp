@@ -9,7 +9,7 @@
 
 #include "serial/PortListRefresh.h"
 #include "serial/PortListing.h"
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 
 namespace {
