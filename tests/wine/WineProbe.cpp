@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -104,7 +105,7 @@ std::string TWineProbe::Ask(const std::string& command, std::chrono::millisecond
 {
     const std::string line = command + '\n';
     if (write(toProbe_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        return "ended";
+        return Ended();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const std::size_t end = pending_.find('\n');
@@ -127,13 +128,32 @@ std::string TWineProbe::Ask(const std::string& command, std::chrono::millisecond
         char chunk[512];
         const ssize_t got = read(fromProbe_, chunk, sizeof chunk);
         if (got <= 0)
-            return "ended";
+            return Ended();
         pending_.append(chunk, static_cast<std::size_t>(got));
     }
 }
 
+std::string TWineProbe::Ended()
+{
+    for (int waited = 0; pid_ > 0 && waited < 40; ++waited) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (WIFEXITED(status))
+                std::fprintf(stderr, "wine probe ended with exit code %d\n", WEXITSTATUS(status));
+            else if (WIFSIGNALED(status))
+                std::fprintf(stderr, "wine probe ended by signal %d\n", WTERMSIG(status));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "ended";
+}
+
 int TWineProbe::Quit()
 {
+    if (pid_ <= 0)
+        return -1;
     const std::string line = "quit\n";
     if (write(toProbe_, line.data(), line.size()) < 0)
         return -1;

@@ -29,6 +29,9 @@ public:
     static bool Available();
 
 private:
+    // The probe went away unasked: says on stderr how it ended, for the test's log.
+    std::string Ended();
+
     pid_t pid_ = -1;
     int toProbe_ = -1;
     int fromProbe_ = -1;
