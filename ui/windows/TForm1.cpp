@@ -88,21 +88,22 @@ void TForm1::CreateFrame(HWND owner)
 void TForm1::CreateControls()
 {
     const HFONT font = windowFont_.Handle();
-    // Created in the tab order (port, "Odczyt", "Zapis", rate, channel): the dialog manager's
-    // Tab walks the controls in the order they were made.
+    // Each caption is made just before its list: Windows' accessibility takes a control's label
+    // from the static text before it. The captions take no focus, so Tab, which walks the
+    // controls in the order they were made, still goes port, "Odczyt", "Zapis", rate, channel.
+    Label1.Create(handle_, scale_(40), scale_(80), font);
+    Label1.SetCaption(L"Port szeregowy:");
     ComComboBox1.Create(handle_, kIdComComboBox1, scale_.Rect(152, 72, 145, 21), scale_(kItemHeight), font);
     Button1.Create(handle_, kIdButton1, L"Odczyt", scale_.Rect(88, 176, 75, 25), font);
     Button2.Create(handle_, kIdButton2, L"Zapis", scale_.Rect(176, 176, 75, 25), font);
-    ComboBox1.Create(handle_, kIdComboBox1, scale_.Rect(152, 104, 145, 21), scale_(kItemHeight), font);
-    ComboBox2.Create(handle_, kIdComboBox2, scale_.Rect(152, 136, 145, 21), scale_(kItemHeight), font);
-
-    Label1.Create(handle_, scale_(40), scale_(80), font);
-    Label1.SetCaption(L"Port szeregowy:");
     Label2.Create(handle_, scale_(40), scale_(112), font);
     Label2.SetCaption(L"Szybkość transmisji:");
+    ComboBox1.Create(handle_, kIdComboBox1, scale_.Rect(152, 104, 145, 21), scale_(kItemHeight), font);
     Label3.Create(handle_, scale_(40), scale_(144), font);
     Label3.SetCaption(L"Kanał radiowy:");
+    ComboBox2.Create(handle_, kIdComboBox2, scale_.Rect(152, 136, 145, 21), scale_(kItemHeight), font);
     Label4.Create(handle_, scale_(40), scale_(16), statusFont_.Handle());
+    statusLiveRegion_.emplace(Label4.Handle(), accessibility_.Get());
 
     for (const wchar_t* rate : {L"1200", L"2400", L"4800", L"9600"})
         ComboBox1.AddItem(rate);
@@ -206,6 +207,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ::DestroyWindow(handle_);
         return 0;
     case WM_DESTROY:
+        statusLiveRegion_.reset();  // its annotation goes before the label does
         if (quitsWhenClosed_)
             ::PostQuitMessage(0);
         return 0;
@@ -250,7 +252,13 @@ void TForm1::SetReadButtonEnabled(bool enabled)
 
 void TForm1::SetStatusText(const std::string& text)
 {
-    Label4.SetCaption(Widen(text));
+    const std::wstring caption = Widen(text);
+    if (caption == Label4.Caption())
+        return;
+    Label4.SetCaption(caption);
+    // The empty text says nothing to a listener.
+    if (!caption.empty() && statusLiveRegion_)
+        statusLiveRegion_->Changed();
 }
 
 void TForm1::RepaintNow()

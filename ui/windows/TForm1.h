@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "operations/FormHandlers.h"
 #include "operations/FormView.h"
 #include "serial/TComPort.h"
@@ -9,6 +11,7 @@
 #include "serial/widgets/windows/TDropDownList.h"
 #include "ui/HandlerGuard.h"
 #include "ui/windows/DpiScale.h"
+#include "ui/windows/LiveRegion.h"
 #include "ui/windows/TButton.h"
 #include "ui/windows/TLabel.h"
 #include "ui/windows/Win32ComSyncTarget.h"
@@ -47,6 +50,8 @@ private:
     TFont windowFont_;
     TFont statusFont_;
     HWND handle_ = nullptr;
+    TAccessibilityServices accessibility_;
+    std::optional<TLiveRegion> statusLiveRegion_;  // while the status label exists
 
 public:
     TComPort ComPort1;
