@@ -67,6 +67,12 @@ void TForm1::PlaceControls()
     Label2.SetCaption(QStringLiteral("Szybkość transmisji:"));
     Label3.move(40, 144);
     Label3.SetCaption(QStringLiteral("Kanał radiowy:"));
+    // Each caption is its list's buddy: the accessibility bus then carries the label relation,
+    // which a screen reader reads as the list's label (Qt names a combo box by its current
+    // text). No caption has an accelerator, so the buddies change nothing on the screen.
+    Label1.setBuddy(&ComComboBox1);
+    Label2.setBuddy(&ComboBox1);
+    Label3.setBuddy(&ComboBox2);
 
     Label4.setFont(WindowFont(kStatusFontPixels));
     Label4.setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -11,6 +11,7 @@
 #include "ui/QtComSyncTarget.h"
 #include "ui/TButton.h"
 #include "ui/TLabel.h"
+#include "ui/TStatusLabel.h"
 
 class TPortSource;
 
@@ -40,7 +41,7 @@ public:
     TDropDownList ComboBox2;
     TLabel Label2;
     TLabel Label3;
-    TLabel Label4;
+    TStatusLabel Label4;
 
     // The event handlers; each ignores its sender.
     void Button1Click(QObject* sender);

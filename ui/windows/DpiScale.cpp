@@ -1,5 +1,21 @@
 #include "ui/windows/DpiScale.h"
 
+namespace {
+
+// Looked up at each call, not imported, so that the exe still starts on Windows 7; user32 is
+// always loaded.
+template <typename Function>
+Function User32Function(const char* name)
+{
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
+}
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+}  // namespace
+
 int ScreenDpi()
 {
     const HDC screen = ::GetDC(nullptr);
@@ -7,4 +23,19 @@ int ScreenDpi()
     if (screen)
         ::ReleaseDC(nullptr, screen);
     return dpi > 0 ? dpi : 96;
+}
+
+int WindowDpi(HWND window)
+{
+    const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    return getDpiForWindow ? static_cast<int>(getDpiForWindow(window)) : 0;
+}
+
+SIZE FrameSize(SIZE client, DWORD style, DWORD exStyle, int dpi)
+{
+    RECT frame{0, 0, client.cx, client.cy};
+    const auto adjustForDpi = User32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+    if (dpi <= 0 || !adjustForDpi || !adjustForDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+        ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }

@@ -16,6 +16,21 @@ constexpr int kFrameLeft = 482;  // outer top-left corner on the screen
 constexpr int kFrameTop = 265;
 constexpr int kItemHeight = 13;
 constexpr int kChannelCount = 81;
+
+// The 96-dpi layout, in client pixels: the lists' and buttons' outer rectangles (left, top,
+// width, height) and the captions' top-left corners.
+struct TBox {
+    int left, top, width, height;
+};
+constexpr TBox kPortBox{152, 72, 145, 21};
+constexpr TBox kReadButton{88, 176, 75, 25};
+constexpr TBox kWriteButton{176, 176, 75, 25};
+constexpr TBox kRateBox{152, 104, 145, 21};
+constexpr TBox kChannelBox{152, 136, 145, 21};
+constexpr POINT kPortCaption{40, 80};
+constexpr POINT kRateCaption{40, 112};
+constexpr POINT kChannelCaption{40, 144};
+constexpr POINT kStatus{40, 16};
 // A fixed frame with a small title bar whose only button is the close box.
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFrameExStyle = WS_EX_TOOLWINDOW;
@@ -37,12 +52,52 @@ HWND Child(HWND parent, HWND focus)
     return focus && ::IsChild(parent, focus) ? focus : nullptr;
 }
 
+RECT Scaled(const TDpiScale& scale, const TBox& box)
+{
+    return scale.Rect(box.left, box.top, box.width, box.height);
+}
+
+void PlaceButton(HWND button, const RECT& bounds, HFONT font)
+{
+    ::SetWindowPos(button, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+// A made list at another density, sized as TDropDownList::Create sizes a new one: the window
+// holds the field and the open list of 8 entries and a half, the list's entries have their
+// height, and the field's height is stepped to the one asked for by the system's own margins.
+// The system splits the window's height between field and open list by the field's height at
+// that moment, so the window is sized with the field in the system's font, as a new one is.
+void PlaceList(HWND list, const RECT& bounds, int itemHeight, HFONT font)
+{
+    const int fieldHeight = bounds.bottom - bounds.top;
+    ::SendMessageW(list, WM_SETFONT, 0, FALSE);
+    ::SetWindowPos(list, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                   fieldHeight + kVisibleEntries * itemHeight + itemHeight / 2 + 2, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetComboBoxInfo(list, &info) && info.hwndList)
+        ::SendMessageW(info.hwndList, LB_SETITEMHEIGHT, 0, itemHeight);
+    LRESULT asked = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 4 && asked != CB_ERR; ++attempt) {
+        RECT outer{};
+        ::GetWindowRect(list, &outer);
+        const int delta = fieldHeight - (outer.bottom - outer.top);
+        if (delta == 0)
+            break;
+        asked += delta;
+        ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), asked);
+    }
+}
+
 }  // namespace
 
 TForm1::TForm1(HWND owner, TFailureDisplay showFailure, TPortSource& portSource, int dpi)
     : showFailure_(std::move(showFailure)),
       syncTarget_(showFailure_),
-      scale_{dpi},
+      scale_{dpi > 0 ? dpi : ScreenDpi()},
       windowFont_(CreateWindowFont(scale_(kWindowFontPixels))),
       statusFont_(CreateWindowFont(scale_(kStatusFontPixels))),
       ComComboBox1(portSource)
@@ -53,6 +108,12 @@ TForm1::TForm1(HWND owner, TFailureDisplay showFailure, TPortSource& portSource,
 
     CreateFrame(owner);
     CreateControls();
+    // Where each screen has its own density (Windows 10), the one the window opens on may not
+    // be the system's: laid out again before it is first shown.
+    if (const int screenDpi = WindowDpi(handle_); dpi <= 0 && screenDpi > 0 && screenDpi != scale_.dpi) {
+        Rescale(screenDpi);
+        FitFrame(kFrameLeft, kFrameTop);
+    }
     BuildPortSelector();
     BindEvents();
 }
@@ -67,13 +128,13 @@ TForm1::~TForm1()
 void TForm1::CreateFrame(HWND owner)
 {
     RegisterClassOnce();
-    RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
-    ::AdjustWindowRectEx(&frame, kFrameStyle, FALSE, kFrameExStyle);
     handle_ = ::CreateWindowExW(kFrameExStyle, kClassName, kCaption, kFrameStyle, kFrameLeft,
-                                kFrameTop, frame.right - frame.left, frame.bottom - frame.top, owner,
+                                kFrameTop, scale_(kClientWidth), scale_(kClientHeight), owner,
                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!handle_)
         throw std::runtime_error("cannot create the main window");
+    // Once it exists: its title bar and borders are drawn at the density of its screen.
+    FitFrame(kFrameLeft, kFrameTop);
     ::SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
 
@@ -88,21 +149,22 @@ void TForm1::CreateFrame(HWND owner)
 void TForm1::CreateControls()
 {
     const HFONT font = windowFont_.Handle();
-    // Created in the tab order (port, "Odczyt", "Zapis", rate, channel): the dialog manager's
-    // Tab walks the controls in the order they were made.
-    ComComboBox1.Create(handle_, kIdComComboBox1, scale_.Rect(152, 72, 145, 21), scale_(kItemHeight), font);
-    Button1.Create(handle_, kIdButton1, L"Odczyt", scale_.Rect(88, 176, 75, 25), font);
-    Button2.Create(handle_, kIdButton2, L"Zapis", scale_.Rect(176, 176, 75, 25), font);
-    ComboBox1.Create(handle_, kIdComboBox1, scale_.Rect(152, 104, 145, 21), scale_(kItemHeight), font);
-    ComboBox2.Create(handle_, kIdComboBox2, scale_.Rect(152, 136, 145, 21), scale_(kItemHeight), font);
-
-    Label1.Create(handle_, scale_(40), scale_(80), font);
+    // Each caption is made just before its list: Windows' accessibility takes a control's label
+    // from the static text before it. The captions take no focus, so Tab, which walks the
+    // controls in the order they were made, still goes port, "Odczyt", "Zapis", rate, channel.
+    Label1.Create(handle_, scale_(kPortCaption.x), scale_(kPortCaption.y), font);
     Label1.SetCaption(L"Port szeregowy:");
-    Label2.Create(handle_, scale_(40), scale_(112), font);
+    ComComboBox1.Create(handle_, kIdComComboBox1, Scaled(scale_, kPortBox), scale_(kItemHeight), font);
+    Button1.Create(handle_, kIdButton1, L"Odczyt", Scaled(scale_, kReadButton), font);
+    Button2.Create(handle_, kIdButton2, L"Zapis", Scaled(scale_, kWriteButton), font);
+    Label2.Create(handle_, scale_(kRateCaption.x), scale_(kRateCaption.y), font);
     Label2.SetCaption(L"Szybkość transmisji:");
-    Label3.Create(handle_, scale_(40), scale_(144), font);
+    ComboBox1.Create(handle_, kIdComboBox1, Scaled(scale_, kRateBox), scale_(kItemHeight), font);
+    Label3.Create(handle_, scale_(kChannelCaption.x), scale_(kChannelCaption.y), font);
     Label3.SetCaption(L"Kanał radiowy:");
-    Label4.Create(handle_, scale_(40), scale_(16), statusFont_.Handle());
+    ComboBox2.Create(handle_, kIdComboBox2, Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
+    Label4.Create(handle_, scale_(kStatus.x), scale_(kStatus.y), statusFont_.Handle());
+    statusLiveRegion_.emplace(Label4.Handle(), accessibility_.Get());
 
     for (const wchar_t* rate : {L"1200", L"2400", L"4800", L"9600"})
         ComboBox1.AddItem(rate);
@@ -112,6 +174,33 @@ void TForm1::CreateControls()
     Button1.SetEnabled(false);
     Button2.SetEnabled(false);
     ComboBox2.SetEnabled(false);
+}
+
+void TForm1::Rescale(int dpi)
+{
+    scale_.dpi = dpi;
+    TFont windowFont = CreateWindowFont(scale_(kWindowFontPixels));
+    TFont statusFont = CreateWindowFont(scale_(kStatusFontPixels));
+    const HFONT font = windowFont.Handle();
+    Label1.Place(scale_(kPortCaption.x), scale_(kPortCaption.y), font);
+    Label2.Place(scale_(kRateCaption.x), scale_(kRateCaption.y), font);
+    Label3.Place(scale_(kChannelCaption.x), scale_(kChannelCaption.y), font);
+    Label4.Place(scale_(kStatus.x), scale_(kStatus.y), statusFont.Handle());
+    PlaceList(ComComboBox1.Handle(), Scaled(scale_, kPortBox), scale_(kItemHeight), font);
+    PlaceButton(Button1.Handle(), Scaled(scale_, kReadButton), font);
+    PlaceButton(Button2.Handle(), Scaled(scale_, kWriteButton), font);
+    PlaceList(ComboBox1.Handle(), Scaled(scale_, kRateBox), scale_(kItemHeight), font);
+    PlaceList(ComboBox2.Handle(), Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
+    // The controls hold the new fonts now: the old ones can go.
+    windowFont_ = std::move(windowFont);
+    statusFont_ = std::move(statusFont);
+}
+
+void TForm1::FitFrame(int left, int top)
+{
+    const SIZE frame = FrameSize({scale_(kClientWidth), scale_(kClientHeight)}, kFrameStyle, kFrameExStyle,
+                                 WindowDpi(handle_));
+    ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The selector's start-up steps in their stored order; none of them runs OnChange.
@@ -202,10 +291,20 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ::SetFocus(ComComboBox1.Handle());
         }
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another density, or the screen's density changed: laid out
+        // again from the 96-dpi layout, at the place the system suggests. The size is the
+        // window's own, so that the client area is exactly the layout's.
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        Rescale(HIWORD(wParam));
+        FitFrame(suggested.left, suggested.top);
+        return 0;
+    }
     case WM_CLOSE:
         ::DestroyWindow(handle_);
         return 0;
     case WM_DESTROY:
+        statusLiveRegion_.reset();  // its annotation goes before the label does
         if (quitsWhenClosed_)
             ::PostQuitMessage(0);
         return 0;
@@ -250,7 +349,13 @@ void TForm1::SetReadButtonEnabled(bool enabled)
 
 void TForm1::SetStatusText(const std::string& text)
 {
-    Label4.SetCaption(Widen(text));
+    const std::wstring caption = Widen(text);
+    if (caption == Label4.Caption())
+        return;
+    Label4.SetCaption(caption);
+    // The empty text says nothing to a listener.
+    if (!caption.empty() && statusLiveRegion_)
+        statusLiveRegion_->Changed();
 }
 
 void TForm1::RepaintNow()

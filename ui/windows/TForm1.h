@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "operations/FormHandlers.h"
 #include "operations/FormView.h"
 #include "serial/TComPort.h"
@@ -9,6 +11,7 @@
 #include "serial/widgets/windows/TDropDownList.h"
 #include "ui/HandlerGuard.h"
 #include "ui/windows/DpiScale.h"
+#include "ui/windows/LiveRegion.h"
 #include "ui/windows/TButton.h"
 #include "ui/windows/TLabel.h"
 #include "ui/windows/Win32ComSyncTarget.h"
@@ -24,8 +27,8 @@ class TForm1 : public TFormView {
 public:
     // `owner`: the application's hidden window (may be null). `showFailure` gets every failure
     // that escapes a handler. `portSource` lists the ports once, now; not owned. `dpi`: the
-    // density to scale the 96-dpi layout to.
-    TForm1(HWND owner, TFailureDisplay showFailure, TPortSource& portSource, int dpi = ScreenDpi());
+    // density to scale the 96-dpi layout to; 0, that of the screen the window opens on.
+    TForm1(HWND owner, TFailureDisplay showFailure, TPortSource& portSource, int dpi = 0);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -47,6 +50,8 @@ private:
     TFont windowFont_;
     TFont statusFont_;
     HWND handle_ = nullptr;
+    TAccessibilityServices accessibility_;
+    std::optional<TLiveRegion> statusLiveRegion_;  // while the status label exists
 
 public:
     TComPort ComPort1;
@@ -84,6 +89,12 @@ private:
 
     void CreateFrame(HWND owner);
     void CreateControls();
+    // Lays the made controls out again from the 96-dpi layout at `dpi`: fonts, places, sizes,
+    // caption sizes, list heights.
+    void Rescale(int dpi);
+    // The frame with its outer top-left corner at (left, top), around the client area at the
+    // layout's density.
+    void FitFrame(int left, int top);
     void BuildPortSelector();
     void BindEvents();
     void Guarded(const std::function<void()>& handler) const;

@@ -11,6 +11,14 @@ void TLabel::Create(HWND parent, int left, int top, HFONT font)
     SizeToText();
 }
 
+void TLabel::Place(int left, int top, HFONT font)
+{
+    font_ = font;
+    ::SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SizeToText();
+}
+
 void TLabel::SetCaption(const std::wstring& caption)
 {
     if (caption == caption_)

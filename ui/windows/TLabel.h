@@ -25,6 +25,8 @@ public:
     TLabel& operator=(const TLabel&) = delete;
 
     void Create(HWND parent, int left, int top, HFONT font);
+    // Moves the label and gives it another font (of another density), sized to its text in it.
+    void Place(int left, int top, HFONT font);
     HWND Handle() const { return handle_; }
 
     const std::wstring& Caption() const { return caption_; }

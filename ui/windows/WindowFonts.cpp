@@ -6,6 +6,17 @@ TFont::~TFont()
         ::DeleteObject(font_);
 }
 
+TFont& TFont::operator=(TFont&& other) noexcept
+{
+    if (this != &other) {
+        if (font_)
+            ::DeleteObject(font_);
+        font_ = other.font_;
+        other.font_ = nullptr;
+    }
+    return *this;
+}
+
 TFont CreateWindowFont(int characterHeight)
 {
     // A negative height asks for the character height, without the internal leading.

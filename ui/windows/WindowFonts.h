@@ -10,6 +10,7 @@ public:
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
     TFont(TFont&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
+    TFont& operator=(TFont&& other) noexcept;
     HFONT Handle() const { return font_; }
 
 private:

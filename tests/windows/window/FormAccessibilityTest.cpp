@@ -1,0 +1,209 @@
+// What Windows' accessibility finds of the window: each list's caption just before it, and the
+// status label as a polite live region that tells of each new text. Wine's accessibility names
+// a control only from its own text, so these read the window's own controls and calls.
+
+#include "WindowFixture.h"
+
+#include <cstring>
+
+#include "ui/windows/LiveRegion.h"
+
+namespace {
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+TEST_F(WindowTest, EachListComesJustAfterItsCaption)
+{
+    CreateForm();
+    const struct {
+        const char* list;
+        HWND handle;
+        const wchar_t* caption;
+    } lists[] = {
+        {"ComComboBox1", form_->ComComboBox1.Handle(), L"Port szeregowy:"},
+        {"ComboBox1", form_->ComboBox1.Handle(), L"Szybkość transmisji:"},
+        {"ComboBox2", form_->ComboBox2.Handle(), L"Kanał radiowy:"},
+    };
+    for (const auto& list : lists) {
+        // Where the system looks for a control's label: the window made before it.
+        const HWND before = ::GetWindow(list.handle, GW_HWNDPREV);
+        ASSERT_NE(before, nullptr) << list.list << " is the first control";
+        EXPECT_EQ(ClassOf(before), L"Static") << list.list;
+        EXPECT_EQ(TextOf(before), list.caption) << list.list;
+        EXPECT_FALSE(::GetWindowLongPtrW(before, GWL_STYLE) & WS_TABSTOP) << "a caption takes no focus";
+    }
+}
+
+// The events of one kind the window's thread raises, as a screen reader out of the process
+// hears them. A hook's callback carries no context of its own, hence the one recorder here.
+struct TWinEvent {
+    HWND window;
+    LONG object;
+    LONG child;
+    bool operator==(const TWinEvent&) const = default;
+};
+std::vector<TWinEvent>* recordedEvents = nullptr;
+
+void CALLBACK RecordEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    if (recordedEvents)
+        recordedEvents->push_back({window, object, child});
+}
+
+class LiveRegionEvents {
+public:
+    LiveRegionEvents()
+        : hook_(::SetWinEventHook(kLiveRegionChangedEvent, kLiveRegionChangedEvent, nullptr,
+                                  &RecordEvent, ::GetCurrentProcessId(), ::GetCurrentThreadId(),
+                                  WINEVENT_OUTOFCONTEXT))
+    {
+        recordedEvents = &events_;
+    }
+    ~LiveRegionEvents()
+    {
+        recordedEvents = nullptr;
+        if (hook_)
+            ::UnhookWinEvent(hook_);
+    }
+    bool Hooked() const { return hook_ != nullptr; }
+    const std::vector<TWinEvent>& Events() const { return events_; }
+
+private:
+    std::vector<TWinEvent> events_;
+    HWINEVENTHOOK hook_;
+};
+
+TEST_F(WindowTest, EachNewStatusTextTellsOfTheLiveRegionChange)
+{
+    CreateForm();
+    ShowForm();
+    LiveRegionEvents events;
+    ASSERT_TRUE(events.Hooked());
+    // Repeating a text or emptying the status says nothing new.
+    for (const char* text : {"Proszę czekać...", "Odczyt udany.", "Odczyt udany.", "", "Zapis nieudany!"}) {
+        form_->SetStatusText(text);
+        Pump();
+    }
+    const TWinEvent status{form_->Label4.Handle(), OBJID_CLIENT, CHILDID_SELF};
+    EXPECT_EQ(events.Events(), (std::vector<TWinEvent>{status, status, status}));
+    EXPECT_EQ(TextOf(form_->Label4.Handle()), L"Zapis nieudany!");
+}
+
+// The annotation service as the live region uses it: it records what is set and cleared.
+class FakeAnnotations : public IAccPropServices {
+public:
+    struct TCall {
+        std::string what;
+        HWND window;
+        DWORD object, child;
+        bool liveSetting;  // the property is the live setting
+        VARTYPE type;
+        LONG value;
+        bool operator==(const TCall&) const = default;
+    };
+    std::vector<TCall> calls;
+
+    HRESULT WINAPI SetHwndProp(HWND hwnd, DWORD idObject, DWORD idChild, MSAAPROPID idProp, VARIANT var) override
+    {
+        calls.push_back({"set", hwnd, idObject, idChild, IsLiveSetting(idProp), var.vt, var.vt == VT_I4 ? var.lVal : 0});
+        return S_OK;
+    }
+    HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD idObject, DWORD idChild, const MSAAPROPID* paProps, int cProps) override
+    {
+        calls.push_back({"clear", hwnd, idObject, idChild, cProps == 1 && IsLiveSetting(paProps[0]), VT_EMPTY, 0});
+        return S_OK;
+    }
+
+    HRESULT WINAPI QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG WINAPI AddRef() override { return 2; }
+    ULONG WINAPI Release() override { return 1; }
+    HRESULT WINAPI SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override { return Unexpected(); }
+    HRESULT WINAPI SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
+    {
+        return Unexpected();
+    }
+    HRESULT WINAPI ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override { return Unexpected(); }
+    HRESULT WINAPI SetHwndPropStr(HWND, DWORD, DWORD, MSAAPROPID, LPCWSTR) override { return Unexpected(); }
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
+    {
+        return Unexpected();
+    }
+    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override { return Unexpected(); }
+    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override
+    {
+        return Unexpected();
+    }
+    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return Unexpected(); }
+    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return Unexpected(); }
+    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
+    {
+        return Unexpected();
+    }
+    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override { return Unexpected(); }
+    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override { return Unexpected(); }
+    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override { return Unexpected(); }
+
+private:
+    static bool IsLiveSetting(const MSAAPROPID& property)
+    {
+        return std::memcmp(&property, &kLiveSettingProperty, sizeof property) == 0;
+    }
+    HRESULT Unexpected()
+    {
+        calls.push_back({"other", nullptr, 0, 0, false, VT_EMPTY, 0});
+        return E_NOTIMPL;
+    }
+};
+
+TEST_F(WindowTest, LiveRegionIsPoliteWhileItLivesAndTellsOfChanges)
+{
+    CreateForm();
+    const HWND label = form_->Label1.Handle();  // any static of the window
+    const DWORD client = static_cast<DWORD>(OBJID_CLIENT);
+    FakeAnnotations annotations;
+    LiveRegionEvents events;
+    {
+        const TLiveRegion region(label, &annotations);
+        EXPECT_EQ(annotations.calls,
+                  (std::vector<FakeAnnotations::TCall>{{"set", label, client, CHILDID_SELF, true, VT_I4, 1}}));
+        region.Changed();
+        Pump();
+    }
+    EXPECT_EQ(annotations.calls,
+              (std::vector<FakeAnnotations::TCall>{{"set", label, client, CHILDID_SELF, true, VT_I4, 1},
+                                                   {"clear", label, client, CHILDID_SELF, true, VT_EMPTY, 0}}));
+    EXPECT_EQ(events.Events(), (std::vector<TWinEvent>{{label, OBJID_CLIENT, CHILDID_SELF}}));
+
+    // Without the service (Windows 7): no annotation, and the event goes out all the same.
+    {
+        const TLiveRegion region(label, nullptr);
+        region.Changed();
+        Pump();
+    }
+    EXPECT_EQ(events.Events().size(), 2u);
+}
+
+TEST_F(WindowTest, AccessibilityServiceIsFoundAtRunTimeWhereTheSystemHasIt)
+{
+    // Wine has the annotation service; the window and its live region are made with it, and
+    // the status still shows and tells of its texts.
+    const TAccessibilityServices services;
+    EXPECT_NE(services.Get(), nullptr);
+    CreateForm();
+    ShowForm();
+    LiveRegionEvents events;
+    form_->SetStatusText("Odczyt udany.");
+    Pump();
+    EXPECT_EQ(events.Events().size(), 1u);
+}
+
+}  // namespace
