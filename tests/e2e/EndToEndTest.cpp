@@ -41,9 +41,8 @@ Bytes WriteFrame(std::uint8_t command, std::uint32_t value)
     return Bytes(buffer.begin(), buffer.begin() + kWriteFrameLength);
 }
 
-// Image decoders the process has mapped: Qt's image-format and icon-engine plugins and the SVG
-// library they bring.
-std::set<std::string> MappedImageDecoders(pid_t pid)
+// The files of the process's mappings whose paths contain `part`.
+std::set<std::string> MappedFiles(pid_t pid, const std::vector<std::string>& parts)
 {
     std::set<std::string> found;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -53,8 +52,8 @@ std::set<std::string> MappedImageDecoders(pid_t pid)
         if (path == std::string::npos)
             continue;
         const std::string file = line.substr(path);
-        for (const char* decoder : {"/plugins/imageformats/", "/plugins/iconengines/", "/libQt6Svg"})
-            if (file.find(decoder) != std::string::npos)
+        for (const std::string& part : parts)
+            if (file.find(part) != std::string::npos)
                 found.insert(file);
     }
     return found;
@@ -205,9 +204,11 @@ TEST_F(XServerTest, ProgramIgnoresQtsCommandLineOptions)
     EXPECT_EQ(*exitCode, 0);
 }
 
-// The icon is made of pixels at build time: the window shows it in its five sizes with no image
-// decoder mapped (decoding one PNG would map them all).
-TEST_F(XServerTest, ShowsItsIconWithoutLoadingImageDecoders)
+// Start-up loads only what the window shows. The icon is made of pixels at build time: the window
+// shows it in its five sizes with no image decoder mapped (decoding one PNG would map Qt's
+// image-format plugins and the SVG library, all of them); and the window's face is the only
+// font file read.
+TEST_F(XServerTest, StartsWithoutImageDecodersOrUnusedFonts)
 {
     TChildProcess program({MT_PROGRAM},
                           {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
@@ -221,7 +222,10 @@ TEST_F(XServerTest, ShowsItsIconWithoutLoadingImageDecoders)
     EXPECT_EQ(iconSizes, (std::vector<int>{16, 24, 32, 48, 64}));
     // Time for the first paint, which would load whatever painting the window needs.
     std::this_thread::sleep_for(500ms);
-    EXPECT_THAT(MappedImageDecoders(program.Pid()), ::testing::IsEmpty());
+    EXPECT_THAT(MappedFiles(program.Pid(), {"/plugins/imageformats/", "/plugins/iconengines/",
+                                            "/libQt6Svg"}),
+                ::testing::IsEmpty());
+    EXPECT_THAT(MappedFiles(program.Pid(), {"/fonts/"}), ::testing::SizeIs(1));
 
     ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
     const auto exitCode = program.WaitForExit(20s);
