@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/ChildProcess.h"
@@ -165,7 +166,8 @@ T Median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
-void Report(const TSubject& subject)
+// The subject's medians (start-up ms, VmRSS KiB), after a line with them and their ranges.
+std::pair<double, double> Report(const TSubject& subject)
 {
     std::vector<double> times;
     std::vector<long> resident;
@@ -173,11 +175,11 @@ void Report(const TSubject& subject)
         times.push_back(start.mappedMs);
         resident.push_back(start.residentKiB);
     }
-    std::printf("%-8s start-up %7.1f ms (%.1f to %.1f)   VmRSS %6ld KiB (%ld to %ld)\n", subject.name,
-                Median(times), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), Median(resident),
-                *std::min_element(resident.begin(), resident.end()),
-                *std::max_element(resident.begin(), resident.end()));
+    const auto [fastest, slowest] = std::minmax_element(times.begin(), times.end());
+    const auto [least, most] = std::minmax_element(resident.begin(), resident.end());
+    std::printf("%-8s start-up %7.1f ms (%.1f to %.1f)   VmRSS %6ld KiB (%ld to %ld)\n",
+                subject.name, Median(times), *fastest, *slowest, Median(resident), *least, *most);
+    return {Median(times), static_cast<double>(Median(resident))};
 }
 
 }  // namespace
@@ -236,21 +238,10 @@ int main(int argc, char** argv)
                 subject->starts.push_back(*start);
         }
     }
-    Report(anchor);
-    Report(tool);
-    std::vector<double> toolTimes, anchorTimes;
-    std::vector<long> toolResident, anchorResident;
-    for (const TStart& s : tool.starts) {
-        toolTimes.push_back(s.mappedMs);
-        toolResident.push_back(s.residentKiB);
-    }
-    for (const TStart& s : anchor.starts) {
-        anchorTimes.push_back(s.mappedMs);
-        anchorResident.push_back(s.residentKiB);
-    }
+    const auto [anchorMs, anchorKiB] = Report(anchor);
+    const auto [toolMs, toolKiB] = Report(tool);
     std::printf("ratio    start-up %.3f   VmRSS %.3f   (tool's median to the anchor's)\n",
-                Median(toolTimes) / Median(anchorTimes),
-                static_cast<double>(Median(toolResident)) / static_cast<double>(Median(anchorResident)));
+                toolMs / anchorMs, toolKiB / anchorKiB);
     std::printf("load average at the end %s\n", LoadAverage().c_str());
     return 0;
 }
