@@ -121,15 +121,10 @@ Window WaitForMap(Display* x, Clock::time_point deadline)
 }
 
 // One start of the subject; nullopt, with the reason on stderr, when it brought no window up.
-std::optional<TStart> StartOnce(const std::string& display, const TSubject& subject,
+// `x` watches the root window for maps.
+std::optional<TStart> StartOnce(Display* x, const std::string& display, const TSubject& subject,
                                 const std::vector<std::string>& environment)
 {
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x) {
-        std::fprintf(stderr, "%s: cannot reach the display %s\n", subject.name, display.c_str());
-        return std::nullopt;
-    }
-    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     XSync(x, True);  // nothing mapped before the launch counts
 
     const Clock::time_point launched = Clock::now();
@@ -155,7 +150,6 @@ std::optional<TStart> StartOnce(const std::string& display, const TSubject& subj
             program.WaitForExit(10s);
         }
     }  // a program still running is ended with its group here
-    XCloseDisplay(x);
     return start;
 }
 
@@ -222,6 +216,15 @@ int main(int argc, char** argv)
         anchor.argv = {run, MT_SOURCE_DIR "/build/windows/bin/mt307c-win32-anchor.exe"};
     }
 
+    // One connection for the whole run: with none left between two starts, the X server would
+    // reset and refuse the next one for a moment.
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        std::fprintf(stderr, "cannot reach the display %s\n", display.c_str());
+        return 1;
+    }
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+
     std::printf("%s edition, %d runs each; load average %s\n", edition.c_str(), runs,
                 LoadAverage().c_str());
     std::fflush(stdout);
@@ -231,7 +234,7 @@ int main(int argc, char** argv)
         if (run % 2 != 0)
             std::swap(order[0], order[1]);
         for (TSubject* subject : order) {
-            const std::optional<TStart> start = StartOnce(display, *subject, environment);
+            const std::optional<TStart> start = StartOnce(x, display, *subject, environment);
             if (!start)
                 return 1;
             if (run >= 0)
@@ -243,5 +246,6 @@ int main(int argc, char** argv)
     std::printf("ratio    start-up %.3f   VmRSS %.3f   (tool's median to the anchor's)\n",
                 toolMs / anchorMs, toolKiB / anchorKiB);
     std::printf("load average at the end %s\n", LoadAverage().c_str());
+    XCloseDisplay(x);
     return 0;
 }
