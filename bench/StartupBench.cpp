@@ -5,7 +5,8 @@
 //
 //   mt307c-startup-bench [linux] [RUNS]     on a private Xvfb of its own
 //   tests/windows/wine-session build/default/bin/mt307c-startup-bench windows [RUNS]
-//                                           under Wine, on the session's display
+//                                           under Wine, on the session's display, the exes
+//                                           of build/windows stripped as the download has them
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -211,9 +212,19 @@ int main(int argc, char** argv)
             return 2;
         }
         display = sessionDisplay;
+        // Stripped, as the download ships them: Wine reads a MinGW exe's debug sections into
+        // memory with the rest of the image, megabytes that no user's copy has.
+        const std::string bin = MT_SOURCE_DIR "/build/windows/bin/";
         const std::string run = MT_SOURCE_DIR "/tests/windows/wine-run";
-        tool.argv = {run, MT_SOURCE_DIR "/build/windows/bin/mt307c-konfig.exe"};
-        anchor.argv = {run, MT_SOURCE_DIR "/build/windows/bin/mt307c-win32-anchor.exe"};
+        for (auto [subject, exe] : {std::pair{&tool, "mt307c-konfig.exe"},
+                                    std::pair{&anchor, "mt307c-win32-anchor.exe"}}) {
+            const std::string stripped = std::string(session) + "/stripped-" + exe;
+            if (!RunCommand("x86_64-w64-mingw32-strip -o '" + stripped + "' '" + bin + exe + "'").ok) {
+                std::fprintf(stderr, "cannot strip %s%s (build the windows preset)\n", bin.c_str(), exe);
+                return 1;
+            }
+            subject->argv = {run, stripped};
+        }
     }
 
     // One connection for the whole run: with none left between two starts, the X server would
