@@ -1,6 +1,6 @@
 // MAINICON as the window gets it: built from the pixels written at build time, it must show the
-// committed pictures exactly (a swapped channel, a wrong row length or a size paired with the
-// wrong file would not).
+// committed pictures exactly (pixels taken as premultiplied, a wrong row length or a size paired
+// with the wrong file would not; the picture is all grey, so red and blue cannot be told apart).
 #include <QImage>
 #include <QPixmap>
 #include <QString>
