@@ -1,9 +1,7 @@
 // Program entry: the application object, the main window, the event loop and shutdown.
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
-#include <QSize>
 #include <QString>
 
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/DisplayCheck.h"
 #include "app/ErrorDisplay.h"
+#include "app/MainIcon.h"
 #include "ui/TForm1.h"
 
 namespace {
@@ -34,15 +33,6 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         std::_Exit(kStartupFailed);
     }
     std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
-}
-
-// MAINICON: the same picture in its five sizes, for the window and the task-bar entry.
-QIcon MainIcon()
-{
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/mt307c-konfig-%1.png").arg(size), QSize(size, size));
-    return icon;
 }
 
 }  // namespace

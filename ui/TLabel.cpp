@@ -10,7 +10,17 @@ TLabel::TLabel(QWidget* parent)
     setWordWrap(false);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    SizeToText();
+    // Sized once its font is known (a font change, a caption, or the polish before it is first
+    // shown): measured now, with the application's default font that the window's own is about
+    // to replace, it would load that face for nothing.
+}
+
+bool TLabel::event(QEvent* event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish)
+        SizeToText();
+    return handled;
 }
 
 void TLabel::SetCaption(const QString& caption)

@@ -20,6 +20,7 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // The exit code once the child has ended within `timeout`; -1 for a signal.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 

@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +39,24 @@ Bytes WriteFrame(std::uint8_t command, std::uint32_t value)
     TIOBuffer buffer{};
     BuildWriteFrame(buffer, command, value);
     return Bytes(buffer.begin(), buffer.begin() + kWriteFrameLength);
+}
+
+// The files of the process's mappings whose paths contain `part`.
+std::set<std::string> MappedFiles(pid_t pid, const std::vector<std::string>& parts)
+{
+    std::set<std::string> found;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t path = line.find('/');
+        if (path == std::string::npos)
+            continue;
+        const std::string file = line.substr(path);
+        for (const std::string& part : parts)
+            if (file.find(part) != std::string::npos)
+                found.insert(file);
+    }
+    return found;
 }
 
 bool Available(const std::string& command)
@@ -176,6 +197,35 @@ TEST_F(XServerTest, ProgramIgnoresQtsCommandLineOptions)
     window_ = FindWindow("--onlyvisible --class mt307c-konfig");
     ASSERT_FALSE(window_.empty());
     EXPECT_EQ(XDoTool("getwindowname " + window_), std::string(kCaption) + "\n");
+
+    ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
+    const auto exitCode = program.WaitForExit(20s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0);
+}
+
+// Start-up loads only what the window shows. The icon is made of pixels at build time: the window
+// shows it in its five sizes with no image decoder mapped (decoding one PNG would map Qt's
+// image-format plugins and the SVG library, all of them); and the window's face is the only
+// font file read.
+TEST_F(XServerTest, StartsWithoutImageDecodersOrUnusedFonts)
+{
+    TChildProcess program({MT_PROGRAM},
+                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
+                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
+                           "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
+    ASSERT_TRUE(program.Started());
+    window_ = FindWindow("--onlyvisible --class mt307c-konfig");
+    ASSERT_FALSE(window_.empty());
+    std::vector<int> iconSizes = WindowIconSizes(display_->Name(), std::stoul(window_));
+    std::sort(iconSizes.begin(), iconSizes.end());
+    EXPECT_EQ(iconSizes, (std::vector<int>{16, 24, 32, 48, 64}));
+    // Time for the first paint, which would load whatever painting the window needs.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_THAT(MappedFiles(program.Pid(), {"/plugins/imageformats/", "/plugins/iconengines/",
+                                            "/libQt6Svg"}),
+                ::testing::IsEmpty());
+    EXPECT_THAT(MappedFiles(program.Pid(), {"/fonts/"}), ::testing::SizeIs(1));
 
     ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
     const auto exitCode = program.WaitForExit(20s);
