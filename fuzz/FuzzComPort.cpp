@@ -1,15 +1,19 @@
-// The port object of the fuzz build, linked in place of serial/TComPort.cpp: the same rules
-// for names, speeds and a closed port, over a TFuzzLine instead of a device. Set the line as
-// the port's sync target before the first call. Connected() is not meaningful here (no device
-// is ever held); the line knows whether the port is open.
+// The device calls of the fuzz build's port object, linked in place of serial/posix/TComPort.cpp:
+// the port's own rules (serial/TComPort.cpp) run as they are, over a TFuzzLine instead of a
+// device. Set the line as the port's sync target before the first Open.
+
+#include <sys/eventfd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "fuzz/FuzzLine.h"
-#include "serial/ExclusiveDevice.h"
+#include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "serial/TComThread.h"
+#include "serial/posix/UniqueFd.h"
+#include "serial/posix/ComWatchedDevice.h"
 
 namespace {
 
@@ -23,10 +27,22 @@ TFuzzLine& LineOf(TComSyncTarget* target)
 
 }  // namespace
 
-// No device and no platform state are ever held here; the deleters only complete the type.
+struct TComPort::TDevice {
+    explicit TDevice(TFuzzLine& owner) : line(owner) {}
+    ~TDevice() { line.LoseDevice(); }
+    TDevice(const TDevice&) = delete;
+    TDevice& operator=(const TDevice&) = delete;
+
+    TFuzzLine& line;
+    // What the event thread watches: never readable, so that the port stays watched and its
+    // idle drain is the harness's to call, while nothing is ever posted.
+    TUniqueFd quiet{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    bool lineSet = false;  // the first line setting is the line's Open itself
+};
+
 struct TComPort::TPlatform {};
 
-void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
+void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
 {
     delete device;
 }
@@ -38,73 +54,73 @@ void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
 
 TComPort::TComPort() = default;
 
-// The line belongs to the harness and may be gone already; a closing purge has nothing to check.
-TComPort::~TComPort() = default;
-
-void TComPort::SetPort(const std::string& port)
+bool TComPort::IdleLossRaises()
 {
-    if (port == port_)
+    return true;
+}
+
+int TComPort::InvalidArgumentCode()
+{
+    return EINVAL;
+}
+
+bool TComPort::DeviceIsGone(const EComPort& failure)
+{
+    const int code = failure.SystemCode();
+    return code == EIO || code == ENXIO || code == ENODEV;
+}
+
+TComPort::TDevicePointer TComPort::OpenDevice()
+{
+    TDevicePointer device(new TDevice(LineOf(syncTarget_)));
+    device->line.Open(baudRate_);
+    return device;
+}
+
+void TComPort::PrepareDevice(TDevice&) {}
+
+void TComPort::SetLine(TDevice& device, std::uint32_t)
+{
+    if (!device.lineSet) {
+        device.lineSet = true;
         return;
-    port_ = port;
-    if (LineOf(syncTarget_).IsOpen()) {
-        Close();
-        Open();
     }
+    device.line.SetSpeed(baudRate_);
 }
 
-void TComPort::SetBaudRate(TBaudRate rate)
+void TComPort::SetDeviceTimeouts(TDevice&) {}
+
+std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
 {
-    if (rate == baudRate_)
-        return;
-    if (rate < brCustom || rate >= kBaudRateCount)
-        throw EComPort(CE_SetStateFailed, EINVAL);
-    baudRate_ = rate;
-    if (TFuzzLine& line = LineOf(syncTarget_); line.IsOpen())
-        line.SetSpeed(rate);
+    if (!device.quiet)
+        std::abort();
+    return std::make_unique<TComThread>(TComWatchedDevice{device.quiet.Get()}, *this, syncTarget_);
 }
 
-void TComPort::Open()
+void TComPort::ReadModemStatus()
 {
-    if (TFuzzLine& line = LineOf(syncTarget_); !line.IsOpen())
-        line.Open(baudRate_);
+    device_->line.ReadModemStatus();
 }
 
-void TComPort::Close()
+void TComPort::PurgeDevice()
 {
-    if (TFuzzLine& line = LineOf(syncTarget_); line.IsOpen())
-        line.Close();
+    device_->line.Close();
 }
 
-int TComPort::Write(const void* buffer, int count)
+void TComPort::DropUnsentOutput() noexcept {}
+
+int TComPort::SendToDevice(const void* buffer, int count)
 {
-    // A closed port raises "Port Not Open"; the line records that too.
-    LineOf(syncTarget_).Write(buffer, count);
+    device_->line.Write(buffer, count);
     return count > 0 ? count : 0;
 }
 
-int TComPort::Read(void* buffer, int count)
+int TComPort::ReceiveFromDevice(void* buffer, int count)
 {
-    return LineOf(syncTarget_).Read(buffer, count);
+    return device_->line.Read(buffer, count);
 }
 
-void TComPort::HandleEvents(TComEvents events)
+int TComPort::BytesWaiting()
 {
-    TFuzzLine& line = LineOf(syncTarget_);
-    if (!line.IsOpen())
-        return;
-    if ((events & evHangUp) != 0)
-        line.LoseDevice();  // let go of it, as after a transfer that found it gone
-    else if ((events & evRxChar) != 0)
-        line.DiscardInput();
-}
-
-// The fuzzed line is always watched: the harness decides when the idle drain runs, so there is
-// never stale input for an operation to throw away first.
-void TComPort::DiscardStaleInput()
-{
-}
-
-bool TComPort::EventThreadRunning() const
-{
-    return false;
+    return device_->line.Waiting();
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <span>
+#include <utility>
 
 #include "fuzz/FuzzInput.h"
 
@@ -36,13 +37,6 @@ std::span<const TFailure> FailuresOf(TFuzzLine::TCall call)
     std::abort();
 }
 
-constexpr TFailure kPortNotOpen = {CE_PortNotOpen, -1};
-
-bool IsDeviceGone(int systemCode)
-{
-    return systemCode == EIO || systemCode == ENXIO || systemCode == ENODEV;
-}
-
 // Longest answer the module gives to one frame: a whole reply and some bytes to spare.
 constexpr std::uint8_t kChunkLengthMask = 0x1F;
 
@@ -67,10 +61,6 @@ std::optional<TFailure> TFuzzLine::FailureNow(TCall call)
 
 void TFuzzLine::Fail(TRecord record, TFailure failure)
 {
-    // A transfer that finds the device gone lets go of it: the port is closed when this raises.
-    const bool transfer = record.Call == TCall::Write || record.Call == TCall::Read || record.Call == TCall::SetSpeed;
-    if (transfer && IsDeviceGone(failure.SystemCode))
-        LoseDevice();
     record.Failure = failure;
     records_.push_back(std::move(record));
     throw EComPort(failure.Number, failure.SystemCode);
@@ -79,18 +69,24 @@ void TFuzzLine::Fail(TRecord record, TFailure failure)
 void TFuzzLine::Open(TBaudRate speed)
 {
     const TRecord record{TCall::Open, speed};
+    modemStatusFailure_.reset();
     if (const auto failure = FailureNow(TCall::Open)) {
-        // The modem status is read last, once the port is open; its failure leaves it open.
-        if (failure->Number == CE_ModemStatFailed) {
-            open_ = true;
-            speed_ = speed;
-        }
-        Fail(record, *failure);
+        // The modem status is read last, once the port is open.
+        if (failure->Number != CE_ModemStatFailed)
+            Fail(record, *failure);
+        modemStatusFailure_ = failure;
     }
     open_ = true;
     speed_ = speed;
     queued_.clear();
-    records_.push_back(record);
+    if (!modemStatusFailure_)
+        records_.push_back(record);
+}
+
+void TFuzzLine::ReadModemStatus()
+{
+    if (const auto failure = std::exchange(modemStatusFailure_, std::nullopt))
+        Fail(TRecord{TCall::Open, speed_}, *failure);
 }
 
 void TFuzzLine::Close()
@@ -118,7 +114,7 @@ void TFuzzLine::Write(const void* buffer, int count)
     TRecord record{TCall::Write, speed_, buffer, count,
                    std::vector<std::uint8_t>(bytes, bytes + (count > 0 ? count : 0))};
     if (!open_)
-        Fail(std::move(record), kPortNotOpen);
+        std::abort();  // the port object called a device it had let go of
     if (const auto failure = FailureNow(TCall::Write))
         Fail(std::move(record), *failure);
     records_.push_back(std::move(record));
@@ -129,7 +125,7 @@ int TFuzzLine::Read(void* buffer, int count)
 {
     TRecord record(TCall::Read, speed_, buffer, count);
     if (!open_)
-        Fail(std::move(record), kPortNotOpen);
+        std::abort();  // the port object called a device it had let go of
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (static_cast<int>(record.Bytes.size()) < count && !queued_.empty()) {
         bytes[record.Bytes.size()] = queued_.front();
@@ -142,11 +138,6 @@ int TFuzzLine::Read(void* buffer, int count)
     const int received = static_cast<int>(record.Bytes.size());
     records_.push_back(std::move(record));
     return received;
-}
-
-void TFuzzLine::DiscardInput()
-{
-    queued_.clear();
 }
 
 void TFuzzLine::LoseDevice()

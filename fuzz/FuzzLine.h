@@ -13,14 +13,15 @@
 
 class TFuzzInput;
 
-// The device and the module behind the fuzz build's port object (FuzzComPort.cpp). The module
-// answers each frame with bytes from the fuzz input; any one device call can be made to fail
-// the way the real serial layer fails, leaving the port open or closed as the real one does;
-// every call that reaches the device is recorded, so that the harness can check what the
-// operations did with the port.
+// The device and the module behind the fuzz build's port object, the real one over the device
+// calls of FuzzComPort.cpp. The module answers each frame with bytes from the fuzz input; any
+// one device call can be made to fail the way the system calls below the real port fail; every
+// call that reaches the device is recorded, so that the harness can check what the operations
+// did with the port. Whether a failure leaves the port open is the port object's own rule.
 //
 // The port object reaches it through its sync target pointer: no global state is needed, and
-// since the fuzz port has no event thread, nothing is ever posted to it.
+// since the event thread of the fuzz port watches a descriptor that never becomes ready,
+// nothing is ever posted to it.
 class TFuzzLine : public TComSyncTarget {
 public:
     enum class TCall { Open, SetSpeed, Write, Read, Close };
@@ -55,14 +56,17 @@ public:
     bool IsOpen() const { return open_; }
     TBaudRate Speed() const { return speed_; }
 
-    // The port object's device steps; each raises EComPort like the real one.
+    // The port object's device steps; each raises EComPort like the system calls below the
+    // real one. An Open whose modem status read fails leaves the line open and raises at
+    // ReadModemStatus, the last step of the port's Open.
     void Open(TBaudRate speed);
-    void Close();
+    void ReadModemStatus();
+    void Close();  // the closing purge
     void SetSpeed(TBaudRate speed);
     void Write(const void* buffer, int count);  // the module queues its answer to the frame
     int Read(void* buffer, int count);          // what is queued, up to `count`; the rest stays
-    void DiscardInput();                        // the idle drain between operations
-    void LoseDevice();                          // the line hung up while idle: the port is closed
+    int Waiting() const { return static_cast<int>(queued_.size()); }
+    void LoseDevice();                          // the port let go of the device: the line is closed
     void ReceiveStray();  // bytes from the input that arrive just before the next operation
 
     const std::vector<TRecord>& Records() const { return records_; }
@@ -82,6 +86,7 @@ private:
 
     TFuzzInput& input_;
     std::optional<TArmed> armed_;
+    std::optional<TFailure> modemStatusFailure_;  // of the Open under way
     bool open_ = false;
     TBaudRate speed_ = brCustom;
     std::deque<std::uint8_t> queued_;  // received, not yet read

@@ -124,6 +124,15 @@ void CheckDeviceCalls(std::span<const TFuzzLine::TRecord> records, const std::ve
                       const std::optional<EComPort>& failure)
 {
     FUZZ_CHECK(records.size() <= expected.size());
+    // A transfer on a closed port is refused by the port object itself, before the device: the
+    // calls before it went through, and the refused one is the next expected.
+    if (failure && failure->ErrorNumber() == CE_PortNotOpen) {
+        FUZZ_CHECK(records.size() < expected.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            FUZZ_CHECK(records[i].Call == expected[i] && !records[i].Failure);
+        CheckMessage(*failure);
+        return;
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         FUZZ_CHECK(records[i].Call == expected[i]);
         FUZZ_CHECK(records[i].Failure.has_value() == (failure && i + 1 == records.size()));
@@ -432,6 +441,11 @@ void TSession::Write()
         case TCall::Open:
         case TCall::Close: FUZZ_CHECK(false); break;
         }
+    }
+    // Only a port closed before the write refuses its first frame, which was built all the same.
+    if (failure && failure->ErrorNumber() == CE_PortNotOpen) {
+        FUZZ_CHECK(!before.open && records.empty());
+        std::copy(frames[0].begin(), frames[0].end(), ioBuffer.begin());
     }
     FUZZ_CHECK(state_.IOBuffer == ioBuffer);
     if (acksRead > 0)

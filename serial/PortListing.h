@@ -40,7 +40,7 @@ inline constexpr std::size_t kPortValueDataBytes = 256;
 std::vector<std::string> ListPorts(TPortSource& source);
 
 // The order of the listing, and how the stored port is matched to an entry; each platform's own
-// (serial/PortNameOrder.cpp, serial/windows/PortNameOrder.cpp). POSIX: byte-wise, ASCII letters
+// (serial/posix/PortNameOrder.cpp, serial/windows/PortNameOrder.cpp). POSIX: byte-wise, ASCII letters
 // compared as lower case, the same in every locale. Windows: the system's comparison in the
 // user's locale, ignoring letter case. Negative, zero or positive like strcmp.
 int ComparePortNames(std::string_view a, std::string_view b);

@@ -6,13 +6,11 @@
 
 #include "protocol/BaudRate.h"
 #include "serial/ComSettings.h"
-#include "serial/PortHardware.h"
 
 class TComSyncTarget;
 class TComTransferObserver;
 class EComPort;
 class TComThread;
-class TExclusiveDevice;
 
 // One serial port. Every call runs on the user-interface thread; every failure raises
 // EComPort. While open, an event thread watches the device and hands received data to the
@@ -70,10 +68,6 @@ public:
     // have. Otherwise (closed, or watched) nothing. Raises what the drain raises.
     void DiscardStaleInput();
 
-    // A test hook, POSIX only (defined there alone): how Open asks the driver what is behind
-    // the port (a pseudo-terminal cannot play an empty UART). Set it before Open.
-    void SetPortHardwareQuery(TPortHardwareQuery query);
-
     // The time-outs of the next Read and Write, so that a caller that knows how long an answer
     // takes need not wait out the stored 1000 ms. Applied at once on an open port (a refusal
     // raises error 8 and keeps the new values for the next Open), otherwise at the next Open.
@@ -83,31 +77,57 @@ public:
     void SetTransferObserver(TComTransferObserver* observer) { observer_ = observer; }
 
 private:
-    // What is platform-independent (the checks, the transfer rule, the release) is in
-    // serial/TComPortCommon.cpp; the rest, and the members below marked as the platform's, in
-    // serial/TComPort.cpp (POSIX) or serial/windows/TComPort.cpp (Windows).
+    // The rules (the checks, the order of Open, Close, the transfer rule, the events, the
+    // release) are in serial/TComPort.cpp; the system calls below, marked as the platform's, in
+    // serial/posix/TComPort.cpp or serial/windows/TComPort.cpp. Each raises EComPort with its
+    // number and the system's code.
+    struct TDevice;    // the platform's open device
     struct TPlatform;  // the platform's own state, beyond the device
     // Deleters defined by the platform, so that shared code can drop what it cannot see.
-    struct TDropDevice { void operator()(TExclusiveDevice* device) const noexcept; };
+    struct TDropDevice { void operator()(TDevice* device) const noexcept; };
     struct TDropPlatform { void operator()(TPlatform* platform) const noexcept; };
+    using TDevicePointer = std::unique_ptr<TDevice, TDropDevice>;
+    // Where tests of one platform reach the seams that play its hardware; declared in that
+    // platform's own headers.
+    friend struct TComPortPlatformAccess;
 
-    void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
-    void LetGoOfLostDevice() noexcept;  // the platform's: ReleaseDevice for a device that is gone
-    // The platform's: the stored speed handed to the open device.
-    void ApplyBaudRate();
-    // The platform's: the stored time-outs handed to the open device (POSIX keeps them itself).
-    void ApplyTimeouts();
+    // The platform's steps of Open, in the order Open takes them: the port's device opened for
+    // this program alone (error 1); what the device needs before its line (Windows: the queue
+    // sizes, error 9; POSIX: a check of what is behind the port, then DTR and RTS lowered); the
+    // whole line at a speed (error 7); the time-outs (error 8; POSIX keeps them itself); the
+    // event thread started on it; the modem lines read (error 11), the port being open by then.
+    TDevicePointer OpenDevice();
+    void PrepareDevice(TDevice& device);
+    void SetLine(TDevice& device, std::uint32_t bitsPerSecond);
+    void SetDeviceTimeouts(TDevice& device);
+    std::unique_ptr<TComThread> StartWatching(TDevice& device);
+    void ReadModemStatus();
+    // The platform's, on the open port: the purge of Close (error 5); what to do before letting
+    // go of a device that is gone (POSIX: throw its unsent output away, so that close() does
+    // not wait for it); the transfers themselves, which end at the stored time-outs (a read
+    // tells the observer of each chunk it takes); the bytes waiting in the input queue, which
+    // is the line status query too (error 10).
+    void PurgeDevice();
+    void DropUnsentOutput() noexcept;
+    int SendToDevice(const void* buffer, int count);
+    int ReceiveFromDevice(void* buffer, int count);
+    int BytesWaiting();
     // The platform's: the system code of an invalid argument, and whether a failure on the open
     // port says the device is gone (unplugged, or the other end hung up); Windows asks the
     // device itself.
     static int InvalidArgumentCode();
     bool DeviceIsGone(const EComPort& failure);
-    // The platform's: the transfers themselves, on the open port.
+    // The platform's: whether a drain or status query of a handed-over event that finds the
+    // device gone raises after letting go of it (POSIX), or lets go without a message (Windows).
+    static bool IdleLossRaises();
+
+    void SetLineSpeed(TDevice& device);  // the stored speed, told to the observer
     int WriteToDevice(const void* buffer, int count);
-    int ReadFromDevice(void* buffer, int count);
-    // The platform's: the idle drain on the open port (reads what is waiting, throws it away).
-    void DrainInput();
-    // Runs one transfer on the open port (a write, a read, the idle drain, a speed change).
+    int ReadFromDevice(void* buffer, int count);  // the read, then the line status
+    void DrainInput();  // reads what is waiting and throws it away
+    void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
+    void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
+    // Runs one transfer on the open port (a write, a read, the idle drain, a new setting).
     // When it fails because the device is gone, the port lets go of the device before the
     // failure goes on, so that the next Open opens it afresh; a port left open on a dead
     // device would fail every later transfer. Any other failure leaves the port as it was.
@@ -117,7 +137,7 @@ private:
     std::string port_ = "COM1";
     TBaudRate baudRate_ = br9600;
     TComSettings settings_;
-    std::unique_ptr<TExclusiveDevice, TDropDevice> device_;  // set exactly while the port is open
+    TDevicePointer device_;  // set exactly while the port is open
     std::unique_ptr<TPlatform, TDropPlatform> platform_;
     TComSyncTarget* syncTarget_ = nullptr;
     TComTransferObserver* observer_ = nullptr;
@@ -126,5 +146,6 @@ private:
 };
 
 // The device path of a port name. POSIX: "/..." as it stands, COMn is /dev/ttyS<n-1> (any
-// letter case, n >= 1), anything else is a device under /dev. Windows: "\\.\" + the name.
+// letter case, n >= 1), anything else is a device under /dev. Windows: "\\.\" + the name, unless
+// it starts with "\\" already.
 std::string DevicePathForPort(const std::string& port);

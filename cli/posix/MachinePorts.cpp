@@ -1,7 +1,7 @@
 #include "cli/MachinePorts.h"
 
 #include "serial/PortListing.h"
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/posix/SysfsPortDescriber.h"
 
 std::vector<TPortDescription> MachinePorts(const TCommandLine& line)

@@ -4,6 +4,11 @@
 
 std::string FailureHint(const EComPort& failure)
 {
+    // The port has found the device gone at a transfer (an I/O error, or no device or address
+    // any more): the same hint whichever code said so.
+    if (failure.DeviceGone())
+        return "Urządzenie przestało odpowiadać: sprawdź kabel i adapter, a potem ponów "
+               "odczyt.";
     switch (failure.SystemCode()) {
     case EACCES:
     case EPERM:

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <system_error>
 
-#include "serial/SystemFailure.h"
-#include "serial/UniqueFd.h"
+#include "serial/posix/SystemFailure.h"
+#include "serial/posix/UniqueFd.h"
 #include "serial/posix/ComWatchedDevice.h"
 
 struct TComThread::TStopSignal {

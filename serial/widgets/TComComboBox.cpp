@@ -17,7 +17,7 @@
 #include "serial/PortListLine.h"
 #include "serial/PortListRefresh.h"
 #include "serial/PortListing.h"
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 
 namespace {

@@ -3,10 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "serial/EComPort.h"
-#include "serial/TComPortTransfer.h"
 #include "serial/windows/CommApi.h"
 #include "serial/windows/CommSettings.h"
 #include "serial/windows/ExclusiveDevice.h"
@@ -62,52 +60,26 @@ DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, Start
     return transferred;
 }
 
-DWORD BytesWaiting(TCommApi& api, HANDLE device)
-{
-    DWORD errors = 0;
-    COMSTAT status{};
-    if (!api.ClearCommError(device, &errors, &status))
-        Raise(CE_ClearComFailed, api.LastError());
-    return status.cbInQue;
-}
-
-// The whole line, the speed `rate` included, handed to the device.
-void ApplySpeedAndLine(TCommApi& api, HANDLE device, TBaudRate rate, const TComSettings& settings,
-                       TComTransferObserver* observer)
-{
-    const std::uint32_t bitsPerSecond = BaudRateToBitsPerSecond(rate, settings.CustomBaudRate);
-    DCB dcb = BuildDcb(settings, bitsPerSecond);
-    if (!api.SetCommState(device, &dcb))
-        Raise(CE_SetStateFailed, api.LastError());
-    if (observer != nullptr)
-        observer->LineSpeedSet(bitsPerSecond);
-}
-
-void ApplyTimeoutsTo(TCommApi& api, HANDLE device, const TComTimeouts& settings)
-{
-    COMMTIMEOUTS timeouts = BuildCommTimeouts(settings);
-    if (!api.SetCommTimeouts(device, &timeouts))
-        Raise(CE_SetTimeoutsFailed, api.LastError());
-}
-
-void ReadModemStatus(TCommApi& api, HANDLE device)
-{
-    DWORD status = 0;
-    if (!api.GetCommModemStatus(device, &status))
-        Raise(CE_ModemStatFailed, api.LastError());
-}
-
 }  // namespace
 
 std::string DevicePathForPort(const std::string& port)
 {
+    // A name already in the device namespace (\\.\COM10, as technicians type for ports above
+    // COM9) is a path: prefixing it again would name nothing.
+    if (port.rfind("\\\\", 0) == 0)
+        return port;
     return "\\\\.\\" + port;
 }
 
 // Nothing beyond the device so far.
 struct TComPort::TPlatform {};
 
-void TComPort::TDropDevice::operator()(TExclusiveDevice* device) const noexcept
+// The exclusively opened device, under the name the shared header gives it.
+struct TComPort::TDevice : TExclusiveDevice {
+    using TExclusiveDevice::TExclusiveDevice;
+};
+
+void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
 {
     delete device;
 }
@@ -119,6 +91,13 @@ void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
 
 TComPort::TComPort() = default;
 
+// Under Wine the idle drain meets a hang-up before the event thread does about every other
+// time: letting go without a message keeps the two ways of finding it the same.
+bool TComPort::IdleLossRaises()
+{
+    return false;
+}
+
 int TComPort::InvalidArgumentCode()
 {
     return ERROR_INVALID_PARAMETER;
@@ -129,74 +108,68 @@ bool TComPort::DeviceIsGone(const EComPort&)
     return CommDeviceIsGone(device_->Api(), device_->Handle());
 }
 
-void TComPort::ApplyBaudRate()
+TComPort::TDevicePointer TComPort::OpenDevice()
 {
-    ApplySpeedAndLine(device_->Api(), device_->Handle(), baudRate_, settings_, observer_);
+    return TDevicePointer(new TDevice(CommApi(), Widen(DevicePathForPort(port_))));
 }
 
-void TComPort::ApplyTimeouts()
+void TComPort::PrepareDevice(TDevice& device)
 {
-    ApplyTimeoutsTo(device_->Api(), device_->Handle(), settings_.Timeouts);
+    if (!device.Api().SetupComm(device.Handle(), static_cast<DWORD>(settings_.Buffer.InputSize),
+                                static_cast<DWORD>(settings_.Buffer.OutputSize)))
+        Raise(CE_SetupComFailed, device.Api().LastError());
 }
 
-void TComPort::Open()
+void TComPort::SetLine(TDevice& device, std::uint32_t bitsPerSecond)
 {
-    if (Connected())
-        return;
-
-    TCommApi& api = CommApi();
-    std::unique_ptr<TExclusiveDevice, TDropDevice> device(new TExclusiveDevice(api, Widen(DevicePathForPort(port_))));
-    const HANDLE handle = device->Handle();
-
-    if (!api.SetupComm(handle, static_cast<DWORD>(settings_.Buffer.InputSize),
-                       static_cast<DWORD>(settings_.Buffer.OutputSize)))
-        Raise(CE_SetupComFailed, api.LastError());
-    ApplySpeedAndLine(api, handle, baudRate_, settings_, observer_);
-    ApplyTimeoutsTo(api, handle, settings_.Timeouts);
-
-    auto thread = std::make_unique<TComThread>(TComWatchedDevice{api, handle, settings_.Events}, *this, syncTarget_);
-    device_ = std::move(device);
-    thread_ = std::move(thread);
-
-    // Once each for CTS, DSR and carrier detect; only listeners would care, and there are none.
-    // A failure leaves the port open with its thread running.
-    for (int line = 0; line < 3; ++line)
-        ReadModemStatus(api, handle);
+    DCB dcb = BuildDcb(settings_, bitsPerSecond);
+    if (!device.Api().SetCommState(device.Handle(), &dcb))
+        Raise(CE_SetStateFailed, device.Api().LastError());
 }
 
-void TComPort::Close()
+void TComPort::SetDeviceTimeouts(TDevice& device)
 {
-    if (!Connected())
-        return;
-    TCommApi& api = device_->Api();
-    // A device that is gone cannot be purged, but must still be let go of.
-    if (!api.PurgeComm(device_->Handle(), PURGE_TXABORT | PURGE_RXABORT)) {
-        const DWORD error = api.LastError();
-        if (!CommDeviceIsGone(api, device_->Handle()))
-            Raise(CE_PurgeFailed, error);
+    COMMTIMEOUTS timeouts = BuildCommTimeouts(settings_.Timeouts);
+    if (!device.Api().SetCommTimeouts(device.Handle(), &timeouts))
+        Raise(CE_SetTimeoutsFailed, device.Api().LastError());
+}
+
+std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
+{
+    return std::make_unique<TComThread>(TComWatchedDevice{device.Api(), device.Handle(), settings_.Events}, *this,
+                                        syncTarget_);
+}
+
+void TComPort::ReadModemStatus()
+{
+    // Once each for CTS, DSR and carrier detect.
+    for (int line = 0; line < 3; ++line) {
+        DWORD status = 0;
+        if (!device_->Api().GetCommModemStatus(device_->Handle(), &status))
+            Raise(CE_ModemStatFailed, device_->Api().LastError());
     }
-    ReleaseDevice();
 }
 
-void TComPort::LetGoOfLostDevice() noexcept
+void TComPort::PurgeDevice()
 {
-    ReleaseDevice();
+    if (!device_->Api().PurgeComm(device_->Handle(), PURGE_TXABORT | PURGE_RXABORT))
+        Raise(CE_PurgeFailed, device_->Api().LastError());
 }
 
-int TComPort::WriteToDevice(const void* buffer, int count)
+// The purge of Close would fail on a device that is gone; nothing waits for unsent output.
+void TComPort::DropUnsentOutput() noexcept {}
+
+int TComPort::SendToDevice(const void* buffer, int count)
 {
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
     const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
-    const int written = static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
+    return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
         return api.WriteFile(handle, buffer, size, nullptr, overlapped);
     }));
-    if (observer_ != nullptr && written > 0)
-        observer_->Sent(static_cast<const std::uint8_t*>(buffer), written);
-    return written;
 }
 
-int TComPort::ReadFromDevice(void* buffer, int count)
+int TComPort::ReceiveFromDevice(void* buffer, int count)
 {
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
@@ -204,52 +177,17 @@ int TComPort::ReadFromDevice(void* buffer, int count)
     const DWORD received = RunOverlapped(api, handle, CE_ReadFailed, [&](OVERLAPPED* overlapped) {
         return api.ReadFile(handle, buffer, size, nullptr, overlapped);
     });
-    if (observer_ != nullptr) {
-        // The device hands the whole transfer over as one chunk; fewer bytes than asked means
-        // the read ended at its time-out.
-        if (received > 0)
-            observer_->Received(static_cast<const std::uint8_t*>(buffer), static_cast<int>(received));
-        if (count > 0 && received < size)
-            observer_->ReadTimedOut(count, static_cast<int>(received));
-    }
-    // The line status after the transfer; the query also clears the device's line errors.
-    BytesWaiting(api, handle);
+    // The device hands the whole transfer over as one chunk.
+    if (observer_ != nullptr && received > 0)
+        observer_->Received(static_cast<const std::uint8_t*>(buffer), static_cast<int>(received));
     return static_cast<int>(received);
 }
 
-void TComPort::HandleEvents(TComEvents events)
+int TComPort::BytesWaiting()
 {
-    if (!Connected())
-        return;
-    if ((events & evHangUp) != 0) {
-        LetGoOfLostDevice();
-        return;
-    }
-    try {
-        RunTransfer([&] {
-            TCommApi& api = device_->Api();
-            const HANDLE handle = device_->Handle();
-            if ((events & evError) != 0)
-                BytesWaiting(api, handle);
-            if ((events & evRxChar) != 0)
-                DrainInput();
-            if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
-                ReadModemStatus(device_->Api(), device_->Handle());
-        });
-    } catch (const EComPort& failure) {
-        // Nothing was asked of the port: a device found gone while idle is let go of without a
-        // message, as a hang-up the event thread hands over is, whichever of the two sees it first.
-        if (!failure.DeviceGone())
-            throw;
-    }
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!device_->Api().ClearCommError(device_->Handle(), &errors, &status))
+        Raise(CE_ClearComFailed, device_->Api().LastError());
+    return static_cast<int>(status.cbInQue);
 }
-
-void TComPort::DrainInput()
-{
-    const DWORD waiting = BytesWaiting(device_->Api(), device_->Handle());
-    if (waiting > 0) {
-        std::vector<std::uint8_t> discarded(waiting);
-        ReadFromDevice(discarded.data(), static_cast<int>(waiting));
-    }
-}
-

@@ -1,4 +1,4 @@
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 
 #include "FakePortSource.h"
 #include "serial/EComPort.h"
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 #include "serial/posix/SysfsPortDescriber.h"
 #include "tests/support/FakePortDescriber.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "serial/Deadline.h"
+#include "serial/posix/Deadline.h"
 
 namespace {
 

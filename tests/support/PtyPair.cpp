@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "serial/Deadline.h"
+#include "serial/posix/Deadline.h"
 #include "tests/support/TtySpeed.h"
 
 namespace {

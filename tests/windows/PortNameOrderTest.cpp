@@ -1,4 +1,5 @@
 #include "serial/PortListing.h"
+#include "serial/TComPort.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,26 @@ TEST(PortNameOrder, IsTheSystemsComparisonIgnoringCase)
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
         EXPECT_EQ(PortNamesEqual(c.a, c.b), c.sign == 0) << c.a << " vs " << c.b;
     }
+}
+
+TEST(PortNameOrder, NamesOfOneDeviceAreTheSameDevice)
+{
+    struct TSameCase {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const TSameCase cases[] = {
+        {"COM3", "com3", true},
+        {"COM10", "\\\\.\\COM10", true},
+        {"\\\\.\\com10", "COM10", true},
+        {"COM1", "COM10", false},
+        {"COM3", "\\\\.\\COM4", false},
+    };
+    for (const TSameCase& c : cases)
+        EXPECT_EQ(PortNamesSameDevice(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    EXPECT_EQ(DevicePathForPort("COM10"), "\\\\.\\COM10");
+    EXPECT_EQ(DevicePathForPort("\\\\.\\COM10"), "\\\\.\\COM10");
 }
 
 }  // namespace

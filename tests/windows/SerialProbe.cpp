@@ -11,12 +11,17 @@
 //   idle MILLISECONDS                         -> ok HAND_OFFS_RUN  (the window idle in its loop)
 //   state                                     -> ok CONNECTED THREAD_RUNNING
 //   resources                                 -> ok HANDLES THREADS  (of this process)
+//   mt307c ARGUMENT...                        -> ok EXIT_CODE MICROSECONDS OUTPUT
 //   quit
 //
-// A failure of the serial layer answers "fail NUMBER SYSTEM_CODE MESSAGE".
+// A failure of the serial layer answers "fail NUMBER SYSTEM_CODE MESSAGE". "mt307c" runs the
+// whole of mt307c.exe after its entry point in this process, timed from inside, so that a
+// benchmark sees the commands' time without Wine's start-up; OUTPUT is what it printed, its
+// lines (standard output, then standard error) joined on one.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +29,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/Program.h"
 
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
@@ -158,6 +165,19 @@ private:
         }
         if (command == "resources")
             return "ok " + std::to_string(OpenHandleCount()) + ' ' + std::to_string(ThreadCount());
+        if (command == "mt307c") {
+            std::vector<std::string> arguments;
+            for (std::string word; words >> word;)
+                arguments.push_back(word);
+            std::ostringstream out;
+            std::ostringstream errors;
+            const auto start = Clock::now();
+            const int code = RunProgram(arguments, out, errors);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+            std::string printed = out.str() + errors.str();
+            std::replace(printed.begin(), printed.end(), '\n', ' ');
+            return "ok " + std::to_string(code) + ' ' + std::to_string(elapsed.count()) + ' ' + printed;
+        }
         if (command == "quit")
             return {};
         return "fail 0 -1 unknown command: " + command;

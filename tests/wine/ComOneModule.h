@@ -6,7 +6,7 @@
 
 #include "sim/SimulatedModule.h"
 
-// A simulated module of the test's own behind the Wine session's COM1 (or COM2, COM3): the
+// A simulated module of the test's own behind the Wine session's COM1 (or COM2 to COM8): the
 // session maps each to a link in its folder, and the module points that link at its
 // pseudo-terminal while it lives. Afterwards the link names the session's resting
 // pseudo-terminal again, so that every Windows program still finds the port on a pseudo-terminal.

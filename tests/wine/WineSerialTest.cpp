@@ -47,6 +47,8 @@ TEST_P(WineSerialAtRate, ReadOperationShowsTheModulesChannel)
 
     EXPECT_EQ(probe.Ask("readop " + std::to_string(rateIndex)), kReadOk);
 
+    // The module notes a frame once it has answered it: the answer can reach the probe first.
+    ASSERT_TRUE(module->WaitForFrames(1, 2000ms));
     const auto heard = module->Heard();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].lineSpeed, rate);
@@ -67,6 +69,7 @@ TEST_F(WineSerial, SpeedChangedWhileOpenIsInForceForTheNextFrame)
 
     // Channel 11 at 9600: three frames at 1200, then the port and the module at 9600.
     EXPECT_EQ(probe.Ask("writeop 3 10"), "ok Zapis udany.");
+    ASSERT_TRUE(module->WaitForFrames(4, 2000ms));  // the write's last frame answered and applied
     EXPECT_EQ(module->SerialRate(), 9600u);
     EXPECT_EQ(probe.Ask("write " + std::string(kReadFrame)), "ok 3");
     ASSERT_TRUE(module->WaitForFrames(5, 2000ms));

@@ -52,4 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                     HintCase{"PortNotOpen", CE_PortNotOpen, -1, nullptr}),
     [](const testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
 
+// Whatever code a transfer met, a failure the port marked as its device gone gets that hint,
+// and not the hint of an open that found no such port.
+TEST(FailureHint, DeviceFoundGoneByAnyCode)
+{
+    for (const TComErrorNumber number : {CE_WriteFailed, CE_ReadFailed, CE_SetStateFailed, CE_ClearComFailed})
+        for (const int code : {EIO, ENXIO, ENODEV})
+            EXPECT_EQ(FailureHint(EComPort(number, code).AsDeviceGone()), kDeviceGone) << number << ' ' << code;
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "serial/PortHardware.h"
+#include "serial/posix/PortHardware.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "serial/SystemFailure.h"
+#include "serial/posix/SystemFailure.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "serial/LineSettings.h"
+#include "serial/posix/LineSettings.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <array>
@@ -7,9 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "serial/ArbitrarySpeed.h"
-#include "serial/ModemLines.h"
-#include "serial/SystemFailure.h"
+#include "serial/posix/SystemFailure.h"
 
 namespace {
 
@@ -76,4 +75,31 @@ void ApplyLineSettings(int fd, std::uint32_t bitsPerSecond)
 
     // The kernel raises DTR and RTS whenever the speed leaves 0; lower them after each change.
     ClearDtrAndRts(fd);
+}
+
+namespace {
+
+bool HasNoModemLines(int error)
+{
+    return error == ENOTTY || error == EINVAL;
+}
+
+}  // namespace
+
+void ClearDtrAndRts(int fd)
+{
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(fd, TIOCMBIC, &lines) != 0 && !HasNoModemLines(errno))
+        RaiseSystemFailure(CE_SetStateFailed);
+}
+
+int ReadModemStatus(int fd)
+{
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) != 0) {
+        if (HasNoModemLines(errno))
+            return 0;
+        RaiseSystemFailure(CE_ModemStatFailed);
+    }
+    return lines;
 }

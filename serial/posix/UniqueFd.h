@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <utility>
 
 // Owns one file descriptor from the moment it is created; closes it once.
@@ -24,7 +26,13 @@ public:
     explicit operator bool() const noexcept { return Valid(); }
 
     // Closes the descriptor held, if any, and takes `fd` in its place.
-    void Reset(int fd = -1) noexcept;
+    void Reset(int fd = -1) noexcept
+    {
+        // Linux releases the descriptor even when close() reports EINTR; never retry.
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_ = -1;

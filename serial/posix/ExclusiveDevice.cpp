@@ -1,4 +1,4 @@
-#include "serial/ExclusiveDevice.h"
+#include "serial/posix/ExclusiveDevice.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "serial/SystemFailure.h"
+#include "serial/posix/SystemFailure.h"
 
 TExclusiveDevice::TExclusiveDevice(const std::string& path)
     : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))

@@ -1,4 +1,4 @@
-#include "serial/SysfsPortSource.h"
+#include "serial/posix/SysfsPortSource.h"
 
 #include <fstream>
 #include <system_error>

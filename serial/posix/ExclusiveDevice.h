@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "serial/UniqueFd.h"
+#include "serial/posix/UniqueFd.h"
 
 // A tty opened for this program alone, non-blocking. Other programs are kept out both ways
 // Linux offers: an flock (advisory, honoured by serial tools) and TIOCEXCL (which root

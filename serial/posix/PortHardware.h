@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class TComPort;
+
 // What the driver of an open tty says is behind it.
 enum class TPortHardware {
     Present,      // a UART, or a device whose driver speaks for it (USB adapters, modems)
@@ -22,3 +24,9 @@ TPortHardwareReport QueryPortHardware(int fd);
 // or with the query's errno when the driver could not be asked (EIO: the device is failing).
 // A driver without the query is not refused for it.
 void RequirePortHardware(int fd, const TPortHardwareQuery& query);
+
+// For tests: how a port's Open asks the driver what is behind the port (a pseudo-terminal
+// cannot play an empty UART). Set it before Open.
+struct TComPortPlatformAccess {
+    static void SetPortHardwareQuery(TComPort& port, TPortHardwareQuery query);
+};

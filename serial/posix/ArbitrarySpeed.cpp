@@ -1,11 +1,11 @@
-#include "serial/ArbitrarySpeed.h"
+#include "serial/posix/LineSettings.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
 
-#include "serial/SystemFailure.h"
+#include "serial/posix/SystemFailure.h"
 
 void SetArbitrarySpeed(int fd, std::uint32_t bitsPerSecond)
 {

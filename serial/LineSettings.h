@@ -1,9 +1,0 @@
-#pragma once
-
-#include <cstdint>
-
-// Hands the complete line to the tty at once (TCSANOW, nothing purged): raw 8N1, receiver on,
-// modem control ignored, no hardware or XON/XOFF flow control, no hang-up on close, the given
-// speed, and DTR and RTS off. Raises EComPort error 7 when the tty refuses any of it or the
-// speed read back is not the one asked for.
-void ApplyLineSettings(int fd, std::uint32_t bitsPerSecond);
