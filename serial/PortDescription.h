@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // What the system tells of one serial port without opening it. Empty where the platform has no
 // source for a field or says nothing (a built-in port has no USB ids, an adapter may have no
@@ -14,3 +16,17 @@ struct TPortDescription {
     std::string manufacturer, product, serial;
     std::string byId;  // Linux: the stable /dev/serial/by-id link to it, where there is one
 };
+
+// Tells what the system knows of listed ports, reading only the system's own records (sysfs, the
+// device manager): no port is opened. One per platform, for the port selector and `mt307c ports`
+// alike (serial/posix/SysfsPortDescriber.h, serial/windows/RegistryPortDescriber.h).
+class TPortDescriber {
+public:
+    virtual ~TPortDescriber() = default;
+    // One description per name, in the names' order; a port the system tells nothing of has its
+    // name and device alone. Never throws.
+    virtual std::vector<TPortDescription> Describe(const std::vector<std::string>& names) = 0;
+};
+
+// This machine's describer, over the system's records.
+std::unique_ptr<TPortDescriber> MachinePortDescriber();

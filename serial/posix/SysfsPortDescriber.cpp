@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
-#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
 
 namespace fs = std::filesystem;
@@ -70,21 +70,38 @@ std::string ByIdLink(const fs::path& byIdFolder, const std::string& name)
     return *std::min_element(links.begin(), links.end());  // the same one every time
 }
 
+bool IsKernelName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 }  // namespace
 
-std::vector<TPortDescription> DescribePorts(const fs::path& ttyRoot, const fs::path& byIdFolder)
+TSysfsPortDescriber::TSysfsPortDescriber(fs::path ttyRoot, fs::path byIdFolder)
+    : ttyRoot_(std::move(ttyRoot)), byIdFolder_(std::move(byIdFolder))
 {
-    TSysfsPortSource source(ttyRoot);
+}
+
+std::vector<TPortDescription> TSysfsPortDescriber::Describe(const std::vector<std::string>& names)
+{
     std::vector<TPortDescription> ports;
-    for (const std::string& name : ListPorts(source)) {
+    for (const std::string& name : names) {
         TPortDescription port;
         port.name = name;
         port.device = DevicePathForPort(name);
-        port.driver = LinkTargetName(ttyRoot / name / "device" / "driver");
-        AddUsbDetails(ttyRoot / name, port);
-        port.byId = ByIdLink(byIdFolder, name);
-        port.description = ProductAndMaker(port);
+        // A path (a pseudo-terminal, a by-id link) has no entry of its own there.
+        if (IsKernelName(name)) {
+            port.driver = LinkTargetName(ttyRoot_ / name / "device" / "driver");
+            AddUsbDetails(ttyRoot_ / name, port);
+            port.byId = ByIdLink(byIdFolder_, name);
+            port.description = ProductAndMaker(port);
+        }
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+std::unique_ptr<TPortDescriber> MachinePortDescriber()
+{
+    return std::make_unique<TSysfsPortDescriber>();
 }

@@ -1,11 +1,22 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "serial/PortDescription.h"
 
-// The ports of `ttyRoot` (the kernel's /sys/class/tty) in the window's order, each with what
-// its sysfs entry and the links in `byIdFolder` tell.
-std::vector<TPortDescription> DescribePorts(const std::filesystem::path& ttyRoot,
-                                            const std::filesystem::path& byIdFolder);
+// What the kernel's /sys/class/tty (`ttyRoot`) and the links in `byIdFolder` tell of each port:
+// its driver and, for a USB adapter, its ids, maker, product and serial number; the
+// description is "product (maker)". Only sysfs and the link folder are read.
+class TSysfsPortDescriber : public TPortDescriber {
+public:
+    explicit TSysfsPortDescriber(std::filesystem::path ttyRoot = "/sys/class/tty",
+                                 std::filesystem::path byIdFolder = "/dev/serial/by-id");
+
+    std::vector<TPortDescription> Describe(const std::vector<std::string>& names) override;
+
+private:
+    std::filesystem::path ttyRoot_;
+    std::filesystem::path byIdFolder_;
+};

@@ -5,12 +5,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "serial/widgets/TDropDownList.h"
 
 class TComPort;
+class TPortDescriber;
 class TPortSource;
 
 // The port selector: a drop-down list (no typing) of the machine's serial ports, bound to a port
@@ -18,6 +20,11 @@ class TPortSource;
 // then OnChange runs. Taking the entry that is already selected is no pick. The list is read when
 // ComProperty becomes cpPort and again each time the user opens it, so that it follows what is
 // plugged in; no device is opened for it.
+//
+// The open list draws each entry as its name followed by what the system tells of the device
+// ("ttyUSB0 — FT232R USB UART (FTDI)"), read with the list, and is widened to its longest line;
+// the entry's accessible name says the same. Everything else (the entries' texts, the closed
+// field, what a pick writes to the port object) is the name alone.
 //
 // Lifetime: the selector reads or writes the bound port only inside SetComPort and while it
 // handles a user's pick; its destructor does not touch the port. An owner that destroys the port
@@ -49,6 +56,10 @@ public:
     // -1 (or any index outside the list) clears the selection.
     void SetItemIndex(int index);
 
+    // Where the open list's descriptions come from (not owned; nullptr: the machine's). The
+    // present entries are described again at once; entries and selection stay as they are.
+    void SetPortDescriber(TPortDescriber* describer);
+
     TComPort* ComPort() const { return comPort_; }
     // Binds the selector (not owned). Selects the first entry that names the port's device
     // (COM1 and ttyS0 both name /dev/ttyS0), or clears the selection; the port itself is not
@@ -72,12 +83,16 @@ private:
     std::vector<std::string> ReadPortList() const;
     std::vector<std::string> EntryNames() const;
     void FillEntries(const std::vector<std::string>& names);
+    void DescribeEntries();
+    void FitOpenListWidth();
     void ListPortsIntoEntries();
     void RefreshEntries();
     void SelectPortName();
     void ApplyPick(int index);
 
     TPortSource* source_;
+    TPortDescriber* describer_ = nullptr;
+    std::unique_ptr<TPortDescriber> machineDescriber_;
     TComProperty comProperty_ = cpNone;
     bool autoApply_ = false;
     TComPort* comPort_ = nullptr;

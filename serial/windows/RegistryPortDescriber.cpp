@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
+#include "serial/PortListing.h"
 #include "serial/TComPort.h"
 
 namespace {
@@ -31,13 +33,26 @@ std::string SerialOf(const std::string& instanceId)
     return last.find('&') == std::string::npos ? last : std::string();
 }
 
+// The system's device manager, owned with the describer over it.
+class TMachinePortDescriber : public TPortDescriber {
+public:
+    std::vector<TPortDescription> Describe(const std::vector<std::string>& names) override
+    {
+        return describer_.Describe(names);
+    }
+
+private:
+    TSetupApiPortDevices devices_;
+    TRegistryPortDescriber describer_{devices_};
+};
+
 }  // namespace
 
-std::vector<TPortDescription> DescribePorts(TPortSource& names, TPortDeviceSource& devices)
+std::vector<TPortDescription> TRegistryPortDescriber::Describe(const std::vector<std::string>& names)
 {
-    const std::vector<TPortDevice> known = devices.Devices();
+    const std::vector<TPortDevice> known = devices_.Devices();
     std::vector<TPortDescription> ports;
-    for (const std::string& name : ListPorts(names)) {
+    for (const std::string& name : names) {
         TPortDescription port;
         port.name = name;
         port.device = DevicePathForPort(name);
@@ -54,4 +69,9 @@ std::vector<TPortDescription> DescribePorts(TPortSource& names, TPortDeviceSourc
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+std::unique_ptr<TPortDescriber> MachinePortDescriber()
+{
+    return std::make_unique<TMachinePortDescriber>();
 }

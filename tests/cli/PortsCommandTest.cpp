@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/support/FakeSysfsTree.h"
 
 namespace fs = std::filesystem;
 
@@ -15,40 +14,17 @@ namespace {
 
 class PortsCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(TtyRoot());
-        fs::create_directories(ById());
-        for (const char* driver : {"serial8250", "ftdi_sio", "cdc_acm"})
-            fs::create_directories(base_ / "bus/drivers" / driver);
-    }
-
-    fs::path TtyRoot() const { return base_ / "class/tty"; }
-    fs::path ById() const { return base_ / "by-id"; }
-
-    // A tty below `parent` (relative to devices/) whose device `deviceFolder` has `driver`.
+    fs::path TtyRoot() const { return tree_.TtyRoot(); }
+    fs::path ById() const { return tree_.ById(); }
     fs::path AddTty(const std::string& name, const fs::path& deviceFolder, const std::string& driver)
     {
-        const fs::path device = base_ / "devices" / deviceFolder;
-        const fs::path tty = device / "tty" / name;
-        fs::create_directories(tty);
-        fs::create_directory_symlink(base_ / "bus/drivers" / driver, device / "driver");
-        fs::create_directory_symlink(device, tty / "device");
-        fs::create_directory_symlink(tty, TtyRoot() / name);
-        return tty;
+        return tree_.AddTty(name, deviceFolder, driver);
     }
-    static void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text << '\n'; }
+    static void Write(const fs::path& path, const std::string& text) { TFakeSysfsTree::Write(path, text); }
     void AddUsbDevice(const fs::path& folder, const std::string& vendor, const std::string& product,
                       const std::string& maker, const std::string& name, const std::string& serial)
     {
-        const fs::path usb = base_ / "devices" / folder;
-        fs::create_directories(usb);
-        Write(usb / "idVendor", vendor);
-        Write(usb / "idProduct", product);
-        Write(usb / "manufacturer", maker);
-        Write(usb / "product", name);
-        if (!serial.empty())
-            Write(usb / "serial", serial);
+        tree_.AddUsbDevice(folder, vendor, product, maker, name, serial);
     }
 
     TMt307cRun Ports(bool json)
@@ -60,8 +36,7 @@ protected:
         return RunMt307c(arguments);
     }
 
-    TTemporaryFolder folder_;
-    const fs::path base_ = folder_.Path();
+    TFakeSysfsTree tree_;
 };
 
 TEST_F(PortsCommand, TellsDriverUsbDetailsAndTheStableLinkInTheWindowsOrder)

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QStyledItemDelegate>
 #include <QTest>
 
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,7 +18,11 @@
 
 #include "FakePortSource.h"
 #include "serial/EComPort.h"
+#include "serial/posix/SysfsPortSource.h"
 #include "serial/TComPort.h"
+#include "serial/posix/SysfsPortDescriber.h"
+#include "tests/support/FakePortDescriber.h"
+#include "tests/support/FakeSysfsTree.h"
 #include "tests/support/ProcessResources.h"
 #include "tests/support/PtyPair.h"
 
@@ -404,6 +413,132 @@ TEST(SelectorBinding, CodeSelectionsRunNoHandlerAndUnbindingKeepsTheSelection) {
     EXPECT_EQ(selector.ItemIndex(), -1);
     EXPECT_EQ(handlers.changes, 0);
     EXPECT_EQ(port.Port(), "COM1");
+}
+
+// What the open list shows of its entries: each line's accessible name, and whether anything is
+// drawn where a description would go (right of the name and the dash).
+class SelectorDescriptions : public ::testing::Test {
+protected:
+    void Open() {
+        selector_.showPopup();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(selector_.view()->window()));
+    }
+
+    QString AccessibleName(int row) const {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(selector_.view());
+        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+        QAccessibleInterface* cell = table ? table->cellAt(row, 0) : nullptr;
+        return cell ? cell->text(QAccessible::Name) : QString();
+    }
+
+    // Pixels unlike the row's own background, right of where "name — " ends.
+    int InkBesideName(int row) const {
+        QAbstractItemView* list = selector_.view();
+        const QImage image = list->viewport()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        const QFontMetrics metrics(list->font());
+        const int besideName = item.left() + metrics.horizontalAdvance(selector_.itemText(row) + QStringLiteral(" \u2014 ")) + 4;
+        // Against each scan line's own background (a style may shade the highlight), well
+        // beyond antialiasing.
+        const auto unlike = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60;
+        };
+        int ink = 0;
+        for (int y = item.top() + 2; y <= item.bottom() - 2; ++y) {
+            const QRgb background = image.pixel(int((item.right() - 3) * scale), int(y * scale));
+            for (int x = besideName; x < item.right() - 3; ++x)
+                ink += unlike(image.pixel(int(x * scale), int(y * scale)), background);
+        }
+        return ink;
+    }
+
+    // Whether the viewport is wide enough for the row's whole line.
+    bool LineFits(int row) const {
+        QAbstractItemView* list = selector_.view();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        const QSize needed = list->itemDelegate()->sizeHint(option, list->model()->index(row, 0));
+        return list->viewport()->width() >= needed.width();
+    }
+
+    FakePortSource source_ = FakePortSource::WithPorts({"ttyUSB1", "ttyS0", "ttyUSB0"});
+    TFakePortDescriber describer_{{{"ttyUSB0", "FT232R USB UART (FTDI)"},
+                                   {"ttyUSB1", "CP2102 USB to UART Bridge Controller (Silicon Labs)"}}};
+    TComPort port_;
+    TComComboBox selector_{nullptr, &source_};
+    Handlers handlers_;
+};
+
+TEST_F(SelectorDescriptions, OpenListDrawsThemWhileTheEntriesAndThePickAreTheNames) {
+    selector_.SetPortDescriber(&describer_);
+    handlers_.Attach(selector_);
+    StartUp(selector_, port_);
+    selector_.resize(145, 21);
+    ShowWithFocus(selector_);
+    ASSERT_EQ(Entries(selector_), (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB1"}));
+
+    Open();
+    EXPECT_EQ(AccessibleName(0), QStringLiteral("ttyS0"));
+    EXPECT_EQ(AccessibleName(1), QStringLiteral("ttyUSB0 \u2014 FT232R USB UART (FTDI)"));
+    EXPECT_EQ(AccessibleName(2), QStringLiteral("ttyUSB1 \u2014 CP2102 USB to UART Bridge Controller (Silicon Labs)"));
+    EXPECT_EQ(InkBesideName(0), 0) << "a port without a description shows its name alone";
+    EXPECT_GT(InkBesideName(1), 20);
+    EXPECT_GT(InkBesideName(2), 20);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(LineFits(row)) << "row " << row << " in a list " << selector_.view()->viewport()->width();
+    EXPECT_GT(selector_.view()->window()->width(), 145) << "widened to its longest line";
+    EXPECT_EQ(selector_.size(), QSize(145, 21)) << "the closed field keeps its size";
+
+    // The pick, the field and the port object get the name alone.
+    const QRect item = selector_.view()->visualRect(selector_.view()->model()->index(2, 0));
+    QTest::mouseClick(selector_.view()->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_EQ(handlers_.changes, 1);
+    EXPECT_EQ(handlers_.portAtChange[0], "ttyUSB1");
+    EXPECT_EQ(port_.Port(), "ttyUSB1");
+    EXPECT_EQ(selector_.Text(), QStringLiteral("ttyUSB1"));
+    EXPECT_EQ(selector_.itemText(2), QStringLiteral("ttyUSB1"));
+    EXPECT_EQ(describer_.askedFor, Entries(selector_));
+}
+
+// An adapter swapped for another under the same name is told apart at the next opening; a
+// device's controls never reach the drawn line.
+TEST_F(SelectorDescriptions, AreReadAgainEachTimeTheListOpens) {
+    selector_.SetPortDescriber(&describer_);
+    StartUp(selector_, port_);
+    ShowWithFocus(selector_);
+    const int atStart = describer_.calls;
+    EXPECT_GE(atStart, 1);
+
+    describer_.SetDescriptions({{"ttyUSB0", "\u202eUno\u202c (Arduino\x1b[2J)"}});
+    EXPECT_EQ(AccessibleName(1), QStringLiteral("ttyUSB0 \u2014 FT232R USB UART (FTDI)")) << "not before it opens";
+    Open();
+    EXPECT_EQ(describer_.calls, atStart + 1);
+    EXPECT_EQ(AccessibleName(1), QStringLiteral("ttyUSB0 \u2014 Uno (Arduino[2J)"));
+    EXPECT_EQ(AccessibleName(2), QStringLiteral("ttyUSB1"));
+    EXPECT_EQ(InkBesideName(2), 0);
+}
+
+// As a user with two adapters sees it: the machine's listing and describer over a private
+// sysfs tree.
+TEST(SelectorDescriptionsFromSysfs, TwoAdaptersShowTheirProductsBesideThePorts) {
+    TFakeSysfsTree tree;
+    tree.AddUsbAdapter("ttyUSB0", "1-1", "FTDI", "FT232R USB UART");
+    tree.AddUsbAdapter("ttyUSB1", "1-2", "Silicon Labs", "CP2102 USB to UART Bridge Controller");
+    TSysfsPortSource source(tree.TtyRoot());
+    TSysfsPortDescriber describer(tree.TtyRoot(), tree.ById());
+    TComPort port;
+    TComComboBox selector(nullptr, &source);
+    selector.SetPortDescriber(&describer);
+    StartUp(selector, port);
+
+    ASSERT_EQ(Entries(selector), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(selector.itemData(0, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("ttyUSB0 \u2014 FT232R USB UART (FTDI)"));
+    EXPECT_EQ(selector.itemData(1, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("ttyUSB1 \u2014 CP2102 USB to UART Bridge Controller (Silicon Labs)"));
+    EXPECT_EQ(selector.Text(), QString()) << "COM1 is not among them";
 }
 
 }  // namespace

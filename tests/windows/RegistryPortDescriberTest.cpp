@@ -20,6 +20,12 @@ private:
     std::vector<TPortDevice> devices_;
 };
 
+// As `mt307c ports` describes the machine's ports: in the window's order.
+std::vector<TPortDescription> DescribePorts(TPortSource& names, TPortDeviceSource& devices)
+{
+    return TRegistryPortDescriber(devices).Describe(ListPorts(names));
+}
+
 TEST(RegistryPortDescriber, MatchesEachListedPortToItsDeviceInTheWindowsOrder)
 {
     TFixedPortSource names({"COM5", "COM1", "COM10", "COM7"});

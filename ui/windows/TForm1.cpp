@@ -272,6 +272,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_DRAWITEM:
+        // The port selector draws its entries itself: the open list names each port's device.
+        if (wParam == kIdComComboBox1) {
+            ComComboBox1.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        return ::DefWindowProcW(handle_, message, wParam, lParam);
     case WM_CTLCOLORSTATIC: {
         // Opaque labels in the window's colour.
         const HDC dc = reinterpret_cast<HDC>(wParam);

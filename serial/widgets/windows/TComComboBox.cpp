@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "serial/PortDescription.h"
+#include "serial/PortListLine.h"
 #include "serial/PortListRefresh.h"
 #include "serial/PortListing.h"
 #include "serial/TComPort.h"
@@ -24,10 +27,12 @@ std::wstring Shown(const std::string& name)
 
 }  // namespace
 
-TComComboBox::TComComboBox(TPortSource& source) : source_(source)
+TComComboBox::TComComboBox(TPortSource& source) : TDropDownList(CBS_OWNERDRAWFIXED), source_(source)
 {
     OnSelectionMoved = [this](int index) { ApplyPick(index); };
 }
+
+TComComboBox::~TComComboBox() = default;
 
 void TComComboBox::SetComProperty(TComProperty property)
 {
@@ -38,6 +43,7 @@ void TComComboBox::SetComProperty(TComProperty property)
     if (comProperty_ != cpPort)
         return;
     FillEntries(ListPorts(source_));
+    DescribeEntries();
     if (comPort_)
         SetComPort(comPort_);
     else
@@ -82,7 +88,75 @@ void TComComboBox::ListOpening()
     // An unchanged list is left as it is, so the open list does not flicker.
     if (next.Entries != names_)
         FillEntries(std::move(next.Entries));
+    DescribeEntries();
     SetItemIndex(next.Selected);
+}
+
+void TComComboBox::SetPortDescriber(TPortDescriber* describer)
+{
+    describer_ = describer;
+    DescribeEntries();
+}
+
+// Read each time the list is, so that an adapter swapped under the same name is told apart.
+void TComComboBox::DescribeEntries()
+{
+    if (!describer_ && !machineDescriber_)
+        machineDescriber_ = MachinePortDescriber();
+    const std::vector<TPortDescription> described = (describer_ ? *describer_ : *machineDescriber_).Describe(names_);
+    lines_.clear();
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        lines_.push_back(Shown(PortListLine(names_[i], i < described.size() ? described[i].description : "")));
+    FitOpenListWidth();
+}
+
+// The open list is as wide as its longest line needs (the field keeps its own width), within
+// the screen's work area.
+void TComComboBox::FitOpenListWidth()
+{
+    if (!Handle())
+        return;
+    const HDC dc = ::GetDC(Handle());
+    const HGDIOBJ before =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::wstring& line : lines_) {
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+        widest = std::max(widest, extent.cx);
+    }
+    ::SelectObject(dc, before);
+    ::ReleaseDC(Handle(), dc);
+    // A pixel of margin either side of the text, as the system draws it, and the list's border.
+    int width = static_cast<int>(widest) + 2 + 2 * ::GetSystemMetrics(SM_CXBORDER);
+    if (Count() > kVisibleEntries)
+        width += ::GetSystemMetrics(SM_CXVSCROLL);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor))
+        width = std::min(width, static_cast<int>(monitor.rcWork.right - monitor.rcWork.left));
+    ::SendMessageW(Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+// As the system draws an entry: the text a pixel in, opaque, the highlight when selected, the
+// focus rectangle when focused (the field only, when the list is closed).
+void TComComboBox::DrawItem(const DRAWITEMSTRUCT& item) const
+{
+    const bool inField = (item.itemState & ODS_COMBOBOXEDIT) != 0;
+    const auto index = static_cast<std::size_t>(item.itemID);
+    std::wstring text;
+    if (item.itemID != static_cast<UINT>(-1) && index < names_.size())
+        text = inField || index >= lines_.size() ? Shown(names_[index]) : lines_[index];
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    ::SetBkColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    ::SetTextColor(item.hDC, ::GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                           : selected ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_WINDOWTEXT));
+    ::ExtTextOutW(item.hDC, item.rcItem.left + 1, item.rcItem.top + (inField ? 1 : 0), ETO_OPAQUE | ETO_CLIPPED,
+                  &item.rcItem, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+        ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 
 void TComComboBox::ApplyPick(int index)

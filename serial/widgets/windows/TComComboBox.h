@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "serial/widgets/windows/TDropDownList.h"
 
 class TComPort;
+class TPortDescriber;
 class TPortSource;
 
 // The port selector on Windows: a drop-down list of the serial ports that the system lists
@@ -15,6 +17,11 @@ class TPortSource;
 // written to the port object's Port first; only then OnChange runs. The list is read when
 // ComProperty becomes cpPort and again each time the user opens it, so that it follows what is
 // plugged in (the rules of serial/PortListRefresh.h); no device is opened for it.
+//
+// The open list draws each entry as its name followed by the device's friendly name
+// ("COM5 — USB-SERIAL CH340"), read with the list, and is widened to its longest line. The
+// entries' texts, the closed field and what a pick writes to the port object are the name
+// alone. The control draws its entries itself: its parent forwards WM_DRAWITEM to DrawItem.
 //
 // Lifetime: the bound port is read or written only in SetComPort and while a pick is applied;
 // an owner that destroys the port first unbinds it (SetComPort(nullptr)).
@@ -25,6 +32,7 @@ public:
     // `source` lists the ports; not owned, read whenever the list is opened, so it must outlive
     // the selector.
     explicit TComComboBox(TPortSource& source);
+    ~TComComboBox() override;
 
     TComProperty ComProperty() const { return comProperty_; }
     // cpPort runs the port listing (and selects the first entry while no port is bound);
@@ -38,6 +46,14 @@ public:
     std::string Text() const;
     // Selects the first entry equal to `text` ignoring letter case; otherwise changes nothing.
     void SetText(const std::string& text);
+
+    // Where the open list's descriptions come from (not owned; nullptr: the machine's device
+    // manager). The present entries are described again at once; entries and selection stay.
+    void SetPortDescriber(TPortDescriber* describer);
+
+    // From the parent's WM_DRAWITEM for this control: an entry of the open list as its line, the
+    // closed field as the name, in the system's colours.
+    void DrawItem(const DRAWITEMSTRUCT& item) const;
 
     TComPort* ComPort() const { return comPort_; }
     // Binds the selector (not owned): selects the first entry that names the port's device (its
@@ -59,10 +75,15 @@ protected:
 
 private:
     void FillEntries(std::vector<std::string> names);
+    void DescribeEntries();
+    void FitOpenListWidth();
     void ApplyPick(int index);
 
     TPortSource& source_;
+    TPortDescriber* describer_ = nullptr;
+    std::unique_ptr<TPortDescriber> machineDescriber_;
     std::vector<std::string> names_;  // the entries as listed, so a pick hands on exact bytes
+    std::vector<std::wstring> lines_;  // what the open list draws of each
     TComProperty comProperty_ = cpNone;
     bool autoApply_ = false;
     TComPort* comPort_ = nullptr;

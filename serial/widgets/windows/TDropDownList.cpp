@@ -10,7 +10,7 @@ void TDropDownList::Create(HWND parent, int id, const RECT& bounds, int itemHeig
     // its border, a pixel above and below) still shows exactly 8.
     handle_ = ::CreateWindowExW(0, L"COMBOBOX", L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
-                                    CBS_DROPDOWNLIST | CBS_HASSTRINGS,
+                                    CBS_DROPDOWNLIST | CBS_HASSTRINGS | extraStyle_,
                                 bounds.left, bounds.top, width,
                                 fieldHeight + kVisibleEntries * itemHeight + itemHeight / 2 + 2, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

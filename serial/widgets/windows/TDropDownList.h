@@ -12,7 +12,9 @@
 // before is a move. Setting the selection from code is never a move.
 class TDropDownList {
 public:
-    TDropDownList() = default;
+    // `extraStyle`: more CBS_ styles, such as CBS_OWNERDRAWFIXED for a list that draws its
+    // entries itself (its parent then forwards WM_DRAWITEM).
+    explicit TDropDownList(DWORD extraStyle = 0) : extraStyle_(extraStyle) {}
     virtual ~TDropDownList() = default;
     TDropDownList(const TDropDownList&) = delete;
     TDropDownList& operator=(const TDropDownList&) = delete;
@@ -47,6 +49,7 @@ protected:
     virtual void ListOpening() {}
 
 private:
+    DWORD extraStyle_ = 0;
     HWND handle_ = nullptr;
     int id_ = 0;
     int itemIndex_ = -1;  // the selection as last seen: a CBN_SELCHANGE to it again is no move
