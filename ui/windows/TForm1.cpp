@@ -165,6 +165,7 @@ void TForm1::CreateControls()
     ComboBox2.Create(handle_, kIdComboBox2, Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
     Label4.Create(handle_, scale_(kStatus.x), scale_(kStatus.y), statusFont_.Handle());
     statusLiveRegion_.emplace(Label4.Handle(), accessibility_.Get());
+    ComComboBox1.SetEntryAnnotations(accessibility_.Get());
 
     for (const wchar_t* rate : {L"1200", L"2400", L"4800", L"9600"})
         ComboBox1.AddItem(rate);
@@ -312,6 +313,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         statusLiveRegion_.reset();  // its annotation goes before the label does
+        ComComboBox1.SetEntryAnnotations(nullptr);  // so do the names of the port list's entries
         if (quitsWhenClosed_)
             ::PostQuitMessage(0);
         return 0;

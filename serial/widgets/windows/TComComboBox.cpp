@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -25,6 +27,10 @@ std::wstring Shown(const std::string& name)
     return text;
 }
 
+// The accessible name's property (PROPID_ACC_NAME); MinGW-w64's oleacc.h declares it for
+// linking with a library the exe does not take.
+constexpr GUID kAccessibleNameProperty = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+
 }  // namespace
 
 TComComboBox::TComComboBox(TPortSource& source) : TDropDownList(CBS_OWNERDRAWFIXED), source_(source)
@@ -32,7 +38,10 @@ TComComboBox::TComComboBox(TPortSource& source) : TDropDownList(CBS_OWNERDRAWFIX
     OnSelectionMoved = [this](int index) { ApplyPick(index); };
 }
 
-TComComboBox::~TComComboBox() = default;
+TComComboBox::~TComComboBox()
+{
+    ClearEntryNames();
+}
 
 void TComComboBox::SetComProperty(TComProperty property)
 {
@@ -108,6 +117,44 @@ void TComComboBox::DescribeEntries()
     for (std::size_t i = 0; i < names_.size(); ++i)
         lines_.push_back(Shown(PortListLine(names_[i], i < described.size() ? described[i].description : "")));
     FitOpenListWidth();
+    NameEntries();
+}
+
+void TComComboBox::SetEntryAnnotations(IAccPropServices* annotations)
+{
+    ClearEntryNames();
+    annotations_ = annotations;
+    NameEntries();
+}
+
+// The list's own accessibility reads an entry's name from its text, the port name alone: a
+// screen reader is told the whole line through the annotation of each entry (its child id is
+// its index + 1).
+void TComComboBox::NameEntries()
+{
+    ClearEntryNames();
+    if (!annotations_ || !Handle())
+        return;
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetComboBoxInfo(Handle(), &info) || info.hwndList == nullptr)
+        return;
+    namedList_ = info.hwndList;
+    for (const std::wstring& line : lines_) {
+        annotations_->SetHwndPropStr(namedList_, static_cast<DWORD>(OBJID_CLIENT), static_cast<DWORD>(namedEntries_ + 1),
+                                     kAccessibleNameProperty, line.c_str());
+        ++namedEntries_;
+    }
+}
+
+// Names left on entries no longer listed would be read for whatever is listed there next.
+void TComComboBox::ClearEntryNames()
+{
+    for (int child = 1; annotations_ && child <= namedEntries_; ++child)
+        annotations_->ClearHwndProps(namedList_, static_cast<DWORD>(OBJID_CLIENT), static_cast<DWORD>(child),
+                                     &kAccessibleNameProperty, 1);
+    namedList_ = nullptr;
+    namedEntries_ = 0;
 }
 
 // The open list is as wide as its longest line needs (the field keeps its own width), within

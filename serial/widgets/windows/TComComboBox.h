@@ -8,6 +8,7 @@
 
 #include "serial/widgets/windows/TDropDownList.h"
 
+struct IAccPropServices;
 class TComPort;
 class TPortDescriber;
 class TPortSource;
@@ -51,6 +52,12 @@ public:
     // manager). The present entries are described again at once; entries and selection stay.
     void SetPortDescriber(TPortDescriber* describer);
 
+    // Where the open list's entries get their accessible names (the system's annotation
+    // service, not owned; nullptr: none): each entry is named by the line the list draws, set
+    // again with each reading of the list. Setting another, or nullptr, first clears the names
+    // given through the one before; the owner does so before the control or the service goes.
+    void SetEntryAnnotations(IAccPropServices* annotations);
+
     // From the parent's WM_DRAWITEM for this control: an entry of the open list as its line, the
     // closed field as the name, in the system's colours.
     void DrawItem(const DRAWITEMSTRUCT& item) const;
@@ -77,6 +84,8 @@ private:
     void FillEntries(std::vector<std::string> names);
     void DescribeEntries();
     void FitOpenListWidth();
+    void NameEntries();
+    void ClearEntryNames();
     void ApplyPick(int index);
 
     TPortSource& source_;
@@ -84,6 +93,9 @@ private:
     std::unique_ptr<TPortDescriber> machineDescriber_;
     std::vector<std::string> names_;  // the entries as listed, so a pick hands on exact bytes
     std::vector<std::wstring> lines_;  // what the open list draws of each
+    IAccPropServices* annotations_ = nullptr;
+    HWND namedList_ = nullptr;  // the open list whose entries carry names given through it
+    int namedEntries_ = 0;      // how many
     TComProperty comProperty_ = cpNone;
     bool autoApply_ = false;
     TComPort* comPort_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "FakeAnnotations.h"
 #include "ui/windows/LiveRegion.h"
 
 namespace {
@@ -94,75 +95,6 @@ TEST_F(WindowTest, EachNewStatusTextTellsOfTheLiveRegionChange)
     EXPECT_EQ(TextOf(form_->Label4.Handle()), L"Zapis nieudany!");
 }
 
-// The annotation service as the live region uses it: it records what is set and cleared.
-class FakeAnnotations : public IAccPropServices {
-public:
-    struct TCall {
-        std::string what;
-        HWND window;
-        DWORD object, child;
-        bool liveSetting;  // the property is the live setting
-        VARTYPE type;
-        LONG value;
-        bool operator==(const TCall&) const = default;
-    };
-    std::vector<TCall> calls;
-
-    HRESULT WINAPI SetHwndProp(HWND hwnd, DWORD idObject, DWORD idChild, MSAAPROPID idProp, VARIANT var) override
-    {
-        calls.push_back({"set", hwnd, idObject, idChild, IsLiveSetting(idProp), var.vt, var.vt == VT_I4 ? var.lVal : 0});
-        return S_OK;
-    }
-    HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD idObject, DWORD idChild, const MSAAPROPID* paProps, int cProps) override
-    {
-        calls.push_back({"clear", hwnd, idObject, idChild, cProps == 1 && IsLiveSetting(paProps[0]), VT_EMPTY, 0});
-        return S_OK;
-    }
-
-    HRESULT WINAPI QueryInterface(REFIID, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG WINAPI AddRef() override { return 2; }
-    ULONG WINAPI Release() override { return 1; }
-    HRESULT WINAPI SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override { return Unexpected(); }
-    HRESULT WINAPI SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
-    {
-        return Unexpected();
-    }
-    HRESULT WINAPI ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override { return Unexpected(); }
-    HRESULT WINAPI SetHwndPropStr(HWND, DWORD, DWORD, MSAAPROPID, LPCWSTR) override { return Unexpected(); }
-    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
-    {
-        return Unexpected();
-    }
-    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override { return Unexpected(); }
-    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override
-    {
-        return Unexpected();
-    }
-    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return Unexpected(); }
-    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return Unexpected(); }
-    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*, AnnoScope) override
-    {
-        return Unexpected();
-    }
-    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override { return Unexpected(); }
-    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override { return Unexpected(); }
-    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override { return Unexpected(); }
-
-private:
-    static bool IsLiveSetting(const MSAAPROPID& property)
-    {
-        return std::memcmp(&property, &kLiveSettingProperty, sizeof property) == 0;
-    }
-    HRESULT Unexpected()
-    {
-        calls.push_back({"other", nullptr, 0, 0, false, VT_EMPTY, 0});
-        return E_NOTIMPL;
-    }
-};
 
 TEST_F(WindowTest, LiveRegionIsPoliteWhileItLivesAndTellsOfChanges)
 {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FakeAnnotations.h"
 #include "tests/support/FakePortDescriber.h"
 
 namespace {
@@ -171,6 +172,45 @@ TEST_F(PortSelectorDescriptionTest, AreReadAgainEachTimeTheListOpens)
     EXPECT_EQ(InkBesideName(2), 0);
     CloseList();
     EXPECT_EQ(form_->ComPort1.Port(), "COM1") << "opening the list is no pick";
+}
+
+// A screen reader hears each entry of the open list by the line it shows: the list's own
+// accessibility would name it by its text, the port alone. The names follow each reading of the
+// list, and none is left behind for an entry that went.
+TEST_F(PortSelectorDescriptionTest, EntriesAreNamedForScreenReadersByTheirLines)
+{
+    CreateForm({"COM5", "COM1", "COM3"});
+    form_->ComComboBox1.SetPortDescriber(&describer_);
+    FakeAnnotations annotations;
+    form_->ComComboBox1.SetEntryAnnotations(&annotations);
+    const HWND list = Info().hwndList;
+    const DWORD client = static_cast<DWORD>(OBJID_CLIENT);
+    using TCall = FakeAnnotations::TCall;
+    EXPECT_EQ(annotations.calls,
+              (std::vector<TCall>{{"name", list, client, 1, false, VT_LPWSTR, 0, L"COM1"},
+                                  {"name", list, client, 2, false, VT_LPWSTR, 0, L"COM3 \u2014 Prolific USB-to-Serial Comm Port"},
+                                  {"name", list, client, 3, false, VT_LPWSTR, 0, L"COM5 \u2014 USB-SERIAL CH340"}}));
+
+    // COM3 unplugged: the next opening names two entries, after taking the three names away.
+    annotations.calls.clear();
+    source_->SetNames({"COM5", "COM1"});
+    ShowForm();
+    OpenList();
+    CloseList();
+    EXPECT_EQ(annotations.calls,
+              (std::vector<TCall>{{"clear name", list, client, 1, false, VT_EMPTY, 0},
+                                  {"clear name", list, client, 2, false, VT_EMPTY, 0},
+                                  {"clear name", list, client, 3, false, VT_EMPTY, 0},
+                                  {"name", list, client, 1, false, VT_LPWSTR, 0, L"COM1"},
+                                  {"name", list, client, 2, false, VT_LPWSTR, 0, L"COM5 \u2014 USB-SERIAL CH340"}}));
+
+    // Going away, the owner takes its names back from the service.
+    annotations.calls.clear();
+    form_->ComComboBox1.SetEntryAnnotations(nullptr);
+    EXPECT_EQ(annotations.calls.size(), 2u);
+    for (const TCall& call : annotations.calls)
+        EXPECT_EQ(call.what, "clear name");
+    EXPECT_TRUE(failures_.empty());
 }
 
 }  // namespace
