@@ -105,6 +105,18 @@ def check_status_announcements(window, program):
             if not context.iteration(False):
                 time.sleep(0.01)
 
+    # The program hears of a new listener through the registry, a moment later: until a
+    # warm-up text is seen, the events would go nowhere. Two texts in turns, as a repeat is not
+    # shown.
+    for attempt in range(40):
+        say("rozgrzewka %d" % (attempt % 2))
+        wait_for(1, seconds=0.25)
+        if shown:
+            break
+    check(shown, "the status label's texts reach the bus at all")
+    wait_for(len(shown) + 1, seconds=0.3)  # a late second warm-up text
+    shown.clear()
+
     # Each new text that says something is shown once; the same text again and the empty text
     # are not: the repeat and the empty text between the last two would come before the last.
     say("Proszę czekać...")
