@@ -2,13 +2,8 @@
 
 #include <cerrno>
 
-std::string FailureHint(const EComPort& failure)
+std::string SystemCodeHint(const EComPort& failure)
 {
-    // The port has found the device gone at a transfer (an I/O error, or no device or address
-    // any more): the same hint whichever code said so.
-    if (failure.DeviceGone())
-        return "Urządzenie przestało odpowiadać: sprawdź kabel i adapter, a potem ponów "
-               "odczyt.";
     switch (failure.SystemCode()) {
     case EACCES:
     case EPERM:
@@ -25,8 +20,7 @@ std::string FailureHint(const EComPort& failure)
     case EIO:
         // Only a transfer tells that the device went away; EIO elsewhere says nothing certain.
         if (failure.ErrorNumber() == CE_WriteFailed || failure.ErrorNumber() == CE_ReadFailed)
-            return "Urządzenie przestało odpowiadać: sprawdź kabel i adapter, a potem ponów "
-                   "odczyt.";
+            return kDeviceGoneHint;
         return {};
     default:
         return {};

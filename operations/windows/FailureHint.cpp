@@ -2,12 +2,8 @@
 
 #include <windows.h>
 
-std::string FailureHint(const EComPort& failure)
+std::string SystemCodeHint(const EComPort& failure)
 {
-    // The port has already found the device gone (its probe of the handle failed too), whatever
-    // code the transfer reported: real drivers report an unplug with many different ones.
-    if (failure.DeviceGone())
-        return "Urządzenie przestało odpowiadać: sprawdź kabel i adapter, a potem ponów odczyt.";
     // The same codes from any other call say nothing certain about the port.
     if (failure.ErrorNumber() != CE_OpenFailed)
         return {};
