@@ -15,6 +15,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -76,6 +77,14 @@ protected:
         ASSERT_TRUE(display_->Started()) << "Xvfb did not start";
     }
 
+    // The program on the test's display, with the sanitizers' settings for Qt's own code.
+    std::vector<std::string> ProgramEnvironment() const
+    {
+        return {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
+                "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
+                "TSAN_OPTIONS=ignore_noninstrumented_modules=1"};
+    }
+
     // Runs xdotool against the test's display; its output.
     std::string XDoTool(const std::string& arguments)
     {
@@ -124,9 +133,7 @@ TEST_F(EndToEndTest, ReadsAndWritesTheModuleThroughComOne)
 
     TChildProcess program({MT_SOURCE_DIR "/scripts/run", "--tty", sim.SlavePath(), "--program",
                            MT_PROGRAM},
-                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
-                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
-                           "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
+                          ProgramEnvironment());
     ASSERT_TRUE(program.Started());
     window_ = FindWindow(std::string("--name '") + kCaption + "'");
     ASSERT_FALSE(window_.empty());
@@ -189,9 +196,7 @@ TEST_F(XServerTest, ProgramIgnoresQtsCommandLineOptions)
 {
     TChildProcess program({MT_PROGRAM, "-qwindowtitle", "X", "-reverse", "-stylesheet",
                            "/nonexistent.qss", "-platform", "offscreen"},
-                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
-                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
-                           "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
+                          ProgramEnvironment());
     ASSERT_TRUE(program.Started());
     // Found by its class, whatever its caption: on the X server, so -platform was not obeyed.
     window_ = FindWindow("--onlyvisible --class mt307c-konfig");
@@ -210,10 +215,7 @@ TEST_F(XServerTest, ProgramIgnoresQtsCommandLineOptions)
 // font file read.
 TEST_F(XServerTest, StartsWithoutImageDecodersOrUnusedFonts)
 {
-    TChildProcess program({MT_PROGRAM},
-                          {"DISPLAY=" + display_->Name(), "QT_QPA_PLATFORM=xcb",
-                           "LSAN_OPTIONS=suppressions=" MT_E2E_DIR "/lsan.supp",
-                           "TSAN_OPTIONS=ignore_noninstrumented_modules=1"});
+    TChildProcess program({MT_PROGRAM}, ProgramEnvironment());
     ASSERT_TRUE(program.Started());
     window_ = FindWindow("--onlyvisible --class mt307c-konfig");
     ASSERT_FALSE(window_.empty());
