@@ -222,7 +222,7 @@ TEST_F(CliUnderWine, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
     EXPECT_NE(code, -1) << "did not end";
     EXPECT_LT(took.count(), 1500);  // each port's write alone would take three seconds
     for (auto& module : modules)
-        EXPECT_EQ(OtherProcessesHolding((*module)->SlavePath()), 0);
+        EXPECT_EQ(OtherProcessesHoldingOnceSettled((*module)->SlavePath()), 0);
 }
 
 TEST_F(CliUnderWine, HelpNamesWindowsPorts)

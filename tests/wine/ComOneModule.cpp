@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +64,17 @@ int OtherProcessesHolding(const std::string& device)
                 break;
             }
         }
+    }
+    return holders;
+}
+
+int OtherProcessesHoldingOnceSettled(const std::string& device)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int holders = OtherProcessesHolding(device);
+    while (holders != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        holders = OtherProcessesHolding(device);
     }
     return holders;
 }

@@ -30,3 +30,8 @@ private:
 
 // How many processes other than this one hold `device` open.
 int OtherProcessesHolding(const std::string& device);
+
+// The same, once the count has come down to nothing or a second has passed. The wineserver
+// keeps its own descriptor of a Windows process's port until it has reaped that process,
+// which can be a moment after the process itself has ended.
+int OtherProcessesHoldingOnceSettled(const std::string& device);

@@ -194,7 +194,7 @@ TEST_F(WineSerial, CloseReleasesThePortAndEndsTheEventThread)
 
     EXPECT_EQ(probe.Ask("readop 0"), kReadOk);
     EXPECT_EQ(probe.Quit(), 0);
-    EXPECT_EQ(OtherProcessesHolding(device), 0);
+    EXPECT_EQ(OtherProcessesHoldingOnceSettled(device), 0);  // the process has ended
 }
 
 TEST_F(WineSerial, TransfersOnAClosedPortSendNothing)
