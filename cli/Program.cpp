@@ -11,6 +11,8 @@
 #include "cli/Usage.h"
 #include "cli/WriteCommand.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr int kUsageExitCode = 2;
@@ -32,9 +34,14 @@ TPortJob JobFor(const TCommandLine& line)
                                     *line.channelIndex, line.verify};
         return [request](TPortSession& session) { return RunWrite(session, request); };
     }
-    default:
+    case TCommand::Scan:
         return [](TPortSession& session) { return RunScan(session); };
+    case TCommand::Help:
+    case TCommand::Version:
+    case TCommand::Ports:
+        break;  // answered before any port is touched
     }
+    throw std::logic_error("mt307c: not a command run on ports");
 }
 
 }  // namespace
