@@ -235,6 +235,49 @@ TEST_F(XServerTest, StartsWithoutImageDecodersOrUnusedFonts)
     EXPECT_EQ(*exitCode, 0);
 }
 
+// At twice the density (QT_SCALE_FACTOR=2) the window is twice as large and drawn at that
+// density, not a small window's picture blown up: in a blown-up picture every aligned square of
+// two by two pixels would be of one colour.
+TEST_F(XServerTest, AtScaleFactorTwoTheWindowIsTwiceAsLargeAndDrawnSharp)
+{
+    display_.reset();
+    display_.emplace("2048x1536x24");  // room for the doubled window at its stored place
+    ASSERT_TRUE(display_->Started());
+    std::vector<TWindowPicture> pictures;
+    for (const char* factor : {"1", "2"}) {
+        std::vector<std::string> environment = ProgramEnvironment();
+        environment.push_back(std::string("QT_SCALE_FACTOR=") + factor);
+        TChildProcess program({MT_PROGRAM}, environment);
+        ASSERT_TRUE(program.Started());
+        window_ = FindWindow("--onlyvisible --class mt307c-konfig");
+        ASSERT_FALSE(window_.empty());
+        std::this_thread::sleep_for(500ms);  // the first paint
+        std::optional<TWindowPicture> picture = WindowPicture(display_->Name(), std::stoul(window_));
+        ASSERT_TRUE(picture.has_value()) << "factor " << factor;
+        pictures.push_back(std::move(*picture));
+        ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
+        const auto exitCode = program.WaitForExit(20s);
+        ASSERT_TRUE(exitCode.has_value()) << "factor " << factor;
+        EXPECT_EQ(*exitCode, 0);
+    }
+    const TWindowPicture& normal = pictures[0];
+    const TWindowPicture& doubled = pictures[1];
+    EXPECT_EQ(normal.width, 338);
+    EXPECT_EQ(normal.height, 219);
+    EXPECT_EQ(doubled.width, 2 * normal.width);
+    EXPECT_EQ(doubled.height, 2 * normal.height);
+
+    int mixedSquares = 0;
+    for (int y = 0; y + 1 < doubled.height; y += 2)
+        for (int x = 0; x + 1 < doubled.width; x += 2) {
+            const auto at = [&](int dx, int dy) { return doubled.pixels[(y + dy) * doubled.width + x + dx]; };
+            if (at(0, 0) != at(1, 0) || at(0, 0) != at(0, 1) || at(0, 0) != at(1, 1))
+                ++mixedSquares;
+        }
+    // Texts and frame lines drawn at the high density leave thousands; a blown-up picture, none.
+    EXPECT_GT(mixedSquares, 500) << "of " << (doubled.width / 2) * (doubled.height / 2);
+}
+
 TEST(ProgramStartTest, EndsWithExitCodeOneWithoutADisplay)
 {
     TChildProcess program({MT_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});

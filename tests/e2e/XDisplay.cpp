@@ -2,19 +2,20 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
 
-TVirtualDisplay::TVirtualDisplay()
+TVirtualDisplay::TVirtualDisplay(const std::string& screen)
 {
     int ready[2];
     if (pipe(ready) != 0)
         return;
     // Xvfb writes the display number it took to this descriptor once it accepts clients.
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                                             "-screen", "0", screen, "-nolisten", "tcp"},
                     std::vector<std::string>{});
     close(ready[1]);
     std::string number;
@@ -75,4 +76,35 @@ std::vector<int> WindowIconSizes(const std::string& display, unsigned long windo
         XFree(data);
     XCloseDisplay(connection);
     return sizes;
+}
+
+std::optional<TWindowPicture> WindowPicture(const std::string& display, unsigned long window)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return std::nullopt;
+    std::optional<TWindowPicture> picture;
+    XWindowAttributes attributes;
+    Window child = None;
+    int left = 0, top = 0;
+    // XGetImage fails the whole program (Xlib's default error handler) for a window that is
+    // not wholly on its screen, so that is checked first.
+    if (XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable &&
+        XTranslateCoordinates(connection, window, attributes.root, 0, 0, &left, &top, &child) && left >= 0 &&
+        top >= 0 && left + attributes.width <= WidthOfScreen(attributes.screen) &&
+        top + attributes.height <= HeightOfScreen(attributes.screen)) {
+        if (XImage* image = XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+            picture.emplace();
+            picture->width = attributes.width;
+            picture->height = attributes.height;
+            picture->pixels.reserve(static_cast<std::size_t>(attributes.width) * attributes.height);
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    picture->pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(connection);
+    return picture;
 }
