@@ -64,34 +64,6 @@ void PlaceButton(HWND button, const RECT& bounds, HFONT font)
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-// A made list at another density, sized as TDropDownList::Create sizes a new one: the window
-// holds the field and the open list of 8 entries and a half, the list's entries have their
-// height, and the field's height is stepped to the one asked for by the system's own margins.
-// The system splits the window's height between field and open list by the field's height at
-// that moment, so the window is sized with the field in the system's font, as a new one is.
-void PlaceList(HWND list, const RECT& bounds, int itemHeight, HFONT font)
-{
-    const int fieldHeight = bounds.bottom - bounds.top;
-    ::SendMessageW(list, WM_SETFONT, 0, FALSE);
-    ::SetWindowPos(list, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                   fieldHeight + kVisibleEntries * itemHeight + itemHeight / 2 + 2, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    if (::GetComboBoxInfo(list, &info) && info.hwndList)
-        ::SendMessageW(info.hwndList, LB_SETITEMHEIGHT, 0, itemHeight);
-    LRESULT asked = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    for (int attempt = 0; attempt < 4 && asked != CB_ERR; ++attempt) {
-        RECT outer{};
-        ::GetWindowRect(list, &outer);
-        const int delta = fieldHeight - (outer.bottom - outer.top);
-        if (delta == 0)
-            break;
-        asked += delta;
-        ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), asked);
-    }
-}
-
 }  // namespace
 
 TForm1::TForm1(HWND owner, TFailureDisplay showFailure, TPortSource& portSource, int dpi)
@@ -187,11 +159,11 @@ void TForm1::Rescale(int dpi)
     Label2.Place(scale_(kRateCaption.x), scale_(kRateCaption.y), font);
     Label3.Place(scale_(kChannelCaption.x), scale_(kChannelCaption.y), font);
     Label4.Place(scale_(kStatus.x), scale_(kStatus.y), statusFont.Handle());
-    PlaceList(ComComboBox1.Handle(), Scaled(scale_, kPortBox), scale_(kItemHeight), font);
+    ComComboBox1.Place(Scaled(scale_, kPortBox), scale_(kItemHeight), font);
     PlaceButton(Button1.Handle(), Scaled(scale_, kReadButton), font);
     PlaceButton(Button2.Handle(), Scaled(scale_, kWriteButton), font);
-    PlaceList(ComboBox1.Handle(), Scaled(scale_, kRateBox), scale_(kItemHeight), font);
-    PlaceList(ComboBox2.Handle(), Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
+    ComboBox1.Place(Scaled(scale_, kRateBox), scale_(kItemHeight), font);
+    ComboBox2.Place(Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
     // The controls hold the new fonts now: the old ones can go.
     windowFont_ = std::move(windowFont);
     statusFont_ = std::move(statusFont);

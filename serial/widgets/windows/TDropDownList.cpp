@@ -1,21 +1,39 @@
 #include "serial/widgets/windows/TDropDownList.h"
 
+namespace {
+
+// The window's height is the field with its open list: the list's height, not a style, is what
+// limits it to 8 entries. The list keeps whole entries only, so half an entry more (and its
+// border, a pixel above and below) still shows exactly 8.
+int WindowHeight(const RECT& field, int itemHeight)
+{
+    return field.bottom - field.top + kVisibleEntries * itemHeight + itemHeight / 2 + 2;
+}
+
+}  // namespace
+
 void TDropDownList::Create(HWND parent, int id, const RECT& bounds, int itemHeight, HFONT font)
 {
     id_ = id;
-    const int width = bounds.right - bounds.left;
-    const int fieldHeight = bounds.bottom - bounds.top;
-    // The window's height is the field with its open list: the list's height, not a style, is
-    // what limits it to 8 entries. The list keeps whole entries only, so half an entry more (and
-    // its border, a pixel above and below) still shows exactly 8.
     handle_ = ::CreateWindowExW(0, L"COMBOBOX", L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
                                     CBS_DROPDOWNLIST | CBS_HASSTRINGS | extraStyle_,
-                                bounds.left, bounds.top, width,
-                                fieldHeight + kVisibleEntries * itemHeight + itemHeight / 2 + 2, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                bounds.left, bounds.top, bounds.right - bounds.left, WindowHeight(bounds, itemHeight),
+                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    Place(bounds, itemHeight, font);
+}
+
+void TDropDownList::Place(const RECT& bounds, int itemHeight, HFONT font)
+{
+    const int fieldHeight = bounds.bottom - bounds.top;
+    // The system splits the window's height between field and open list by the field's height
+    // at that moment, so the window is sized with the field in the system's font, as a new one
+    // is, and given its font after.
+    ::SendMessageW(handle_, WM_SETFONT, 0, FALSE);
+    ::SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                   WindowHeight(bounds, itemHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     // The list's own item height: a combo box passes its index-0 height on only when it draws
     // the entries itself.
     COMBOBOXINFO info{};

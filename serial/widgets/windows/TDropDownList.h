@@ -22,6 +22,8 @@ public:
     // `bounds` in the parent's client pixels: the closed field's outer rectangle, whose height
     // is reached through the field's item height; `itemHeight` is that of the list's entries.
     void Create(HWND parent, int id, const RECT& bounds, int itemHeight, HFONT font);
+    // The same sizing again, for a window laid out anew (another screen density).
+    void Place(const RECT& bounds, int itemHeight, HFONT font);
     HWND Handle() const { return handle_; }
     int Id() const { return id_; }
 
