@@ -4,6 +4,7 @@
 #include <winternl.h>
 #include <tlhelp32.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -11,7 +12,28 @@ namespace {
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 constexpr ULONG kLargestTable = 64u << 20;
 
-using TQuerySystemInformation = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+// The extended handle table (class 64): unlike the plain one, whose process ids are 16 bits
+// wide, it carries whole process ids. Not in every toolchain's headers, so laid out here.
+constexpr ULONG kSystemExtendedHandleInformation = 64;
+
+struct THandleEntry {
+    PVOID object;
+    ULONG_PTR processId;
+    ULONG_PTR handle;
+    ULONG grantedAccess;
+    USHORT creatorBackTraceIndex;
+    USHORT objectTypeIndex;
+    ULONG attributes;
+    ULONG reserved;
+};
+
+struct THandleTable {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    THandleEntry entries[1];
+};
+
+using TQuerySystemInformation = NTSTATUS(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
 
 TQuerySystemInformation QuerySystemInformation()
 {
@@ -34,7 +56,8 @@ std::size_t OpenHandleCount()
     std::vector<unsigned char> table(256u << 10);
     for (;;) {
         ULONG needed = 0;
-        const NTSTATUS status = query(SystemHandleInformation, table.data(), static_cast<ULONG>(table.size()), &needed);
+        const NTSTATUS status =
+            query(kSystemExtendedHandleInformation, table.data(), static_cast<ULONG>(table.size()), &needed);
         if (status == kInfoLengthMismatch && table.size() < kLargestTable) {
             table.resize(table.size() * 2);
             continue;
@@ -43,14 +66,13 @@ std::size_t OpenHandleCount()
             return 0;
         break;
     }
-    const auto* info = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(table.data());
-    const std::size_t room = (table.size() - offsetof(SYSTEM_HANDLE_INFORMATION, Handle)) / sizeof(SYSTEM_HANDLE_ENTRY);
-    const std::size_t entries = info->Count < room ? info->Count : room;
-    // The entry's process id is 16 bits wide on Windows (Wine's are small enough to fit).
-    const ULONG self = ::GetCurrentProcessId() & 0xFFFFu;
+    const auto* info = reinterpret_cast<const THandleTable*>(table.data());
+    const std::size_t room = (table.size() - offsetof(THandleTable, entries)) / sizeof(THandleEntry);
+    const std::size_t entries = info->count < room ? info->count : room;
+    const ULONG_PTR self = ::GetCurrentProcessId();
     std::size_t count = 0;
     for (std::size_t i = 0; i < entries; ++i)
-        if ((info->Handle[i].OwnerPid & 0xFFFFu) == self)
+        if (info->entries[i].processId == self)
             ++count;
     return count;
 }
