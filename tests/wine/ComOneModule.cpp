@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
+
+#include "tests/support/ProcessResources.h"
 
 namespace fs = std::filesystem;
 
@@ -70,11 +71,7 @@ int OtherProcessesHolding(const std::string& device)
 
 int OtherProcessesHoldingOnceSettled(const std::string& device)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    int holders = OtherProcessesHolding(device);
-    while (holders != 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        holders = OtherProcessesHolding(device);
-    }
+    int holders = 0;
+    WaitUntil([&] { return (holders = OtherProcessesHolding(device)) == 0; }, std::chrono::seconds(1));
     return holders;
 }
