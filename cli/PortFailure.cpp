@@ -2,13 +2,6 @@
 
 #include "operations/FailureHint.h"
 
-std::string WithFullStop(const std::string& message)
-{
-    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.')
-        return message;
-    return message + '.';
-}
-
 TPortOutcome PortFailureOutcome(const EComPort& failure)
 {
     TPortOutcome outcome;

@@ -4,21 +4,12 @@
 
 void TQueuedSyncTarget::Post(std::function<void()> call)
 {
-    const std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
+    calls_.Push(std::move(call));
 }
 
 void TQueuedSyncTarget::ServePending()
 {
-    for (;;) {
-        std::function<void()> call;
-        {
-            const std::lock_guard lock(mutex_);
-            if (calls_.empty())
-                return;
-            call = std::move(calls_.front());
-            calls_.pop_front();
-        }
+    // Until the queue is empty: nothing else runs on this thread meanwhile.
+    while (std::function<void()> call = calls_.TakeNext())
         call();
-    }
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <functional>
-#include <mutex>
 
+#include "serial/ComCallQueue.h"
 #include "serial/TComSyncTarget.h"
 
 // The port's hand-offs for a program without an event loop: they wait here until the command
@@ -17,6 +16,5 @@ public:
     void ServePending();
 
 private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> calls_;
+    TComCallQueue calls_;
 };

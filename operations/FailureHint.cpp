@@ -8,3 +8,10 @@ std::string FailureHint(const EComPort& failure)
         return kDeviceGoneHint;
     return SystemCodeHint(failure);
 }
+
+std::string WithFullStop(const std::string& message)
+{
+    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.')
+        return message;
+    return message + '.';
+}

@@ -18,3 +18,7 @@ inline constexpr const char* kDeviceGoneHint =
 
 // The platform's table (posix/, windows/), for a failure not marked as the device gone.
 std::string SystemCodeHint(const EComPort& failure);
+
+// A failure's message as the error box and `mt307c` show it (UTF-8): a full stop is added when
+// the last byte sorts after "."; one that ends in ".", "!" or a space keeps its end.
+std::string WithFullStop(const std::string& message);

@@ -2,13 +2,15 @@
 
 std::optional<TRateRow> RateTableRow(int index)
 {
-    static constexpr TRateRow rows[kRateCount] = {
-        {br1200, 1200, 9600},
-        {br2400, 2400, 9600},
-        {br4800, 4800, 19200},
-        {br9600, 9600, 19200},
-    };
     if (index < 0 || index >= kRateCount)
         return std::nullopt;
-    return rows[index];
+    return kRateRows[static_cast<std::size_t>(index)];
+}
+
+std::optional<int> RateIndexOf(std::uint32_t serialRate)
+{
+    for (int index = 0; index < kRateCount; ++index)
+        if (kRateRows[static_cast<std::size_t>(index)].serialRate == serialRate)
+            return index;
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -11,7 +12,19 @@ struct TRateRow {
     std::uint32_t pairedRate;  // sent to the module with cmdWritePairedRate
 };
 
-inline constexpr int kRateCount = 4;
+// The rate selector's rows, slowest first; every list, message and loop over the module's
+// rates takes them from here.
+inline constexpr std::array<TRateRow, 4> kRateRows = {{
+    {br1200, 1200, 9600},
+    {br2400, 2400, 9600},
+    {br4800, 4800, 19200},
+    {br9600, 9600, 19200},
+}};
 
-// Row of the rate selector's index 0-3; no row for any other index.
+inline constexpr int kRateCount = static_cast<int>(kRateRows.size());
+
+// Row of the rate selector's index 0 to kRateCount - 1; no row for any other index.
 std::optional<TRateRow> RateTableRow(int index);
+
+// Index of the row whose serial rate is `serialRate`; none for a rate the module does not take.
+std::optional<int> RateIndexOf(std::uint32_t serialRate);

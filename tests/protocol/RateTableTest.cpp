@@ -32,7 +32,16 @@ TEST(RateTable, RowsOfTheRateSelector)
 TEST(RateTable, NoRowOutsideTheSelector)
 {
     EXPECT_FALSE(RateTableRow(-1).has_value());
-    EXPECT_FALSE(RateTableRow(4).has_value());
+    EXPECT_FALSE(RateTableRow(kRateCount).has_value());
+}
+
+TEST(RateTable, RowOfASerialRate)
+{
+    for (int index = 0; index < kRateCount; ++index)
+        EXPECT_EQ(RateIndexOf(RateTableRow(index)->serialRate), index);
+    // Line speeds the module does not take, the paired rates among them.
+    for (const std::uint32_t rate : {0u, 600u, 1201u, 14400u, 115200u})
+        EXPECT_FALSE(RateIndexOf(rate).has_value()) << rate;
 }
 
 TEST(BaudRate, SpeedTableByPosition)

@@ -75,14 +75,6 @@ constexpr std::array<int, static_cast<std::size_t>(TWineFault::kCount)> kWeights
     60,  // PortPicked
 };
 
-int RateIndexOf(std::uint32_t serialRate)
-{
-    for (int index = 0; index < kRateCount; ++index)
-        if (RateTableRow(index)->serialRate == serialRate)
-            return index;
-    return 0;
-}
-
 // What one operation should end in, as far as the module's behaviour decides it.
 struct TExpectation {
     std::optional<std::string> status;  // this text, if the operation returns
@@ -179,7 +171,7 @@ TProbeResources TWineSoak::Settle()
     soak.module->SetFault(Fault::None);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::optional<TOutcome> outcome =
-            OutcomeOf(soak.probe.Ask("readop " + std::to_string(RateIndexOf(soak.module->SerialRate()))));
+            OutcomeOf(soak.probe.Ask("readop " + std::to_string(*RateIndexOf(soak.module->SerialRate()))));
         soak.IdleUntilQuiet(ignored);
         if (outcome && !outcome->failed && outcome->text == kStatusReadOk) {
             soak.writeAllowed = outcome->writeEnabled;
@@ -284,7 +276,7 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
         channelIndex = Between(0, kChannelCount - 1);
         rateIndex = Between(0, kRateCount - 1);
     } else {
-        rateIndex = RateIndexOf(module->SerialRate());  // the technician knows the module's rate
+        rateIndex = *RateIndexOf(module->SerialRate());  // the technician knows the module's rate
     }
 
     if (!module->IsOpen()) {

@@ -29,14 +29,6 @@ using Fault = TSimulatedModule::Fault;
 constexpr std::uint32_t kOutOfBand = 500000000;
 constexpr std::size_t kWrongExamplesKept = 10;
 
-int RateIndexOf(std::uint32_t serialRate)
-{
-    for (int index = 0; index < kRateCount; ++index)
-        if (RateTableRow(index)->serialRate == serialRate)
-            return index;
-    return 0;
-}
-
 enum class TOperation { Read, Write };
 
 // What one operation should end in, as far as the module's behaviour decides it.
@@ -101,7 +93,7 @@ void TSoak::Settle()
         soak.module.Reopen();
     soak.module.SetFault(Fault::None);
     for (int attempt = 0; attempt < 3 && soak.view.status != kStatusReadOk; ++attempt) {
-        soak.view.rateIndex = RateIndexOf(soak.module.SerialRate());
+        soak.view.rateIndex = *RateIndexOf(soak.module.SerialRate());
         try {
             ReadOperation(soak.port, soak.view, soak.state);
         } catch (const EComPort&) {
@@ -118,7 +110,7 @@ void TSoak::Impl::RunOne(TSoakReport& report)
     // After a write the module refused, the tool speaks the new rate and the module the old one,
     // which hears nothing (three time-outs per write): the technician reads again first.
     const bool speaksTheModulesRate =
-        !port.Connected() || port.BaudRate() == RateTableRow(RateIndexOf(module.SerialRate()))->portSetting;
+        !port.Connected() || port.BaudRate() == RateTableRow(*RateIndexOf(module.SerialRate()))->portSetting;
     const TOperation operation =
         view.writeEnabled && speaksTheModulesRate && plan.Chance(0.5) ? TOperation::Write : TOperation::Read;
     TExpectation expected;
@@ -156,7 +148,7 @@ void TSoak::Impl::RunOne(TSoakReport& report)
 TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpectation& expected)
 {
     if (operation == TOperation::Read)
-        view.rateIndex = RateIndexOf(module.SerialRate());  // the technician knows the module's rate
+        view.rateIndex = *RateIndexOf(module.SerialRate());  // the technician knows the module's rate
     else {
         view.channelIndex = plan.Between(0, kChannelCount - 1);
         view.rateIndex = plan.Between(0, kRateCount - 1);
