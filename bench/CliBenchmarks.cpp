@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "cli/PortRunner.h"
-#include "cli/ScanCommand.h"
-#include "cli/WriteCommand.h"
+#include "cli/Commands.h"
 #include "protocol/Frames.h"
 #include "protocol/RateTable.h"
 #include "tests/support/ModuleAt.h"
@@ -90,7 +88,7 @@ double WriteWithVerify(const std::vector<std::unique_ptr<TSimulatedModule>>& mod
         ports.push_back(module->DevicePath());
     const TWriteRequest request{rateIndex, rateIndex, 20, true};
     const auto start = std::chrono::steady_clock::now();
-    RunOnEveryPort(ports, nullptr, [&](TPortSession& session) { return RunWrite(session, request); },
+    RunOnEveryPort(TasksOnPorts(ports, [&](TPortSession& session) { return RunWrite(session, request); }), nullptr,
                    [&](std::size_t, const TPortOutcome& outcome) { ok = ok && outcome.kind == TOutcomeKind::Ok; });
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

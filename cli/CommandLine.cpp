@@ -4,17 +4,68 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 
-#include "cli/PortsListingOptions.h"
+#include "cli/Platform.h"
 #include "protocol/ChannelPlan.h"
 #include "protocol/RateTable.h"
 #include "serial/PortListing.h"
 
 namespace {
 
-const std::string kCommands = "(ports, read, write or scan)";
-const std::string kCommandsHint = "(ports, read, write or scan; --help tells more)";
+std::string Megahertz(std::uint32_t hertz)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", hertz / 1e6);
+    return text;
+}
+
+// "414.0 to 454.0 MHz in 0.5 MHz steps"
+std::string BandInWords()
+{
+    return Megahertz(kBandLow) + " to " + Megahertz(kBandHigh) + " MHz in " + Megahertz(kChannelSpacing) + " MHz steps";
+}
+
+struct TOptionRow {
+    TOption option;
+    const char* name;
+    std::string help;  // its line (or lines) in the help, without the last line end
+};
+
+const std::vector<TOptionRow>& OptionTable()
+{
+    static const std::vector<TOptionRow> table = {
+        {TOption::Port, "--port", PlatformUsage().portOption},
+        {TOption::Rate, "--rate", "  --rate R      the module's present serial rate: " + RatesInWords(TRateOrder::SlowestFirst)},
+        {TOption::NewRate, "--new-rate", "  --new-rate R  the rate to write (write only; default: --rate)"},
+        {TOption::Channel, "--channel",
+         "  --channel C   the channel to write, " + ChannelsInWords() + " (" + BandInWords() + ")"},
+        {TOption::Verify, "--verify", "  --verify      after a write, read the channel back and compare"},
+        {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
+        {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
+        {TOption::Help, "--help", "  --help        this text"},
+        {TOption::Version, "--version", "  --version     the program's version"},
+    };
+    return table;
+}
+
+std::string NameOf(TOption option)
+{
+    for (const TOptionRow& row : OptionTable()) {
+        if (row.option == option)
+            return row.name;
+    }
+    throw std::logic_error("mt307c: an option without a row");
+}
+
+std::string CommandsInWords(const TCommandTable& table)
+{
+    std::vector<std::string> names;
+    for (const TCommandRow& row : table)
+        names.push_back(row.name);
+    return ListInWords(names, "or");
+}
 
 std::optional<long> WholeNumber(std::string_view text)
 {
@@ -25,22 +76,22 @@ std::optional<long> WholeNumber(std::string_view text)
     return value;
 }
 
-int RateIndexOf(const std::string& option, const std::string& text)
+int RateIndexGiven(TOption option, const std::string& text)
 {
-    if (const auto number = WholeNumber(text)) {
-        for (int index = 0; index < kRateCount; ++index) {
-            if (static_cast<long>(RateTableRow(index)->serialRate) == *number)
-                return index;
-        }
+    const auto number = WholeNumber(text);
+    if (number && *number > 0 && *number <= static_cast<long>(UINT32_MAX)) {
+        if (const auto index = RateIndexOf(static_cast<std::uint32_t>(*number)))
+            return *index;
     }
-    throw TCommandLineError(option + " '" + text + "': not a rate of the module (1200, 2400, 4800 or 9600)");
+    throw TCommandLineError(NameOf(option) + " '" + text + "': not a rate of the module (" +
+                            RatesInWords(TRateOrder::SlowestFirst) + ")");
 }
 
-int ChannelIndexOf(const std::string& text)
+int ChannelIndexGiven(const std::string& text)
 {
     const auto number = WholeNumber(text);
     if (!number || *number < 1 || *number > kChannelCount)
-        throw TCommandLineError("--channel '" + text + "': not a channel (1 to 81)");
+        throw TCommandLineError(NameOf(TOption::Channel) + " '" + text + "': not a channel (" + ChannelsInWords() + ")");
     return static_cast<int>(*number) - 1;
 }
 
@@ -71,37 +122,71 @@ void RequirePortsNamedOnce(const std::vector<std::string>& ports)
     }
 }
 
-bool TakesValue(std::string_view option)
-{
-    return option == "--port" || option == "--rate" || option == "--new-rate" || option == "--channel" ||
-           option == "--sysfs-root" || option == "--by-id-dir";
-}
-
-bool IsFlag(std::string_view option)
-{
-    return option == "--verify" || option == "--json" || option == "--trace" || option == "--version";
-}
-
 // What CLI11 collects before the values are judged: as given, so that the messages can quote them.
 struct TGivenValues {
     std::vector<std::string> portLists;
     std::string rate, newRate, channel;
 };
 
-CLI::App* AddCommand(CLI::App& app, const char* name)
+void Register(CLI::App& command, TOption option, TGivenValues& given)
 {
-    CLI::App* command = app.add_subcommand(name);
-    // Options the command does not take come back as extras, so that the message can say
-    // whether another command takes them.
-    command->allow_extras();
-    command->add_flag("--json")->disable_flag_override();
-    return command;
+    const std::string name = NameOf(option);
+    const auto last = CLI::MultiOptionPolicy::TakeLast;
+    switch (option) {
+    case TOption::Port:
+        command.add_option(name, given.portLists)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        return;
+    case TOption::Rate: command.add_option(name, given.rate)->multi_option_policy(last); return;
+    case TOption::NewRate: command.add_option(name, given.newRate)->multi_option_policy(last); return;
+    case TOption::Channel: command.add_option(name, given.channel)->multi_option_policy(last); return;
+    case TOption::Verify:
+    case TOption::Json:
+    case TOption::Trace:
+    case TOption::Version: command.add_flag(name)->disable_flag_override(); return;
+    case TOption::Help: break;  // CLI11's own
+    }
+    throw std::logic_error("mt307c: " + name + " is no command's option");
 }
 
-void AddPortOptions(CLI::App& command, TGivenValues& given)
+bool Given(const CLI::App& command, const std::string& option)
 {
-    command.add_option("--port", given.portLists)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    command.add_flag("--trace")->disable_flag_override();
+    return command.get_option_no_throw(option) != nullptr && command.count(option) > 0;
+}
+
+void Judge(const CLI::App& command, TOption option, const TGivenValues& given, TCommandLine& line)
+{
+    if (!Given(command, NameOf(option)))
+        return;
+    switch (option) {
+    case TOption::Port:
+        for (const std::string& list : given.portLists)
+            AddPorts(line.ports, list);
+        return;
+    case TOption::Rate: line.rateIndex = RateIndexGiven(option, given.rate); return;
+    case TOption::NewRate: line.newRateIndex = RateIndexGiven(option, given.newRate); return;
+    case TOption::Channel: line.channelIndex = ChannelIndexGiven(given.channel); return;
+    case TOption::Verify: line.verify = true; return;
+    case TOption::Json: line.json = true; return;
+    case TOption::Trace: line.trace = true; return;
+    case TOption::Help:
+    case TOption::Version: return;
+    }
+}
+
+bool Present(TOption option, const TCommandLine& line)
+{
+    switch (option) {
+    case TOption::Port: return !line.ports.empty();
+    case TOption::Rate: return line.rateIndex.has_value();
+    case TOption::NewRate: return line.newRateIndex.has_value();
+    case TOption::Channel: return line.channelIndex.has_value();
+    default: throw std::logic_error("mt307c: " + NameOf(option) + " cannot be required");
+    }
+}
+
+bool Takes(const TCommandRow& row, TOption option)
+{
+    return std::find(row.options.begin(), row.options.end(), option) != row.options.end();
 }
 
 // The one option of a CLI11 error message: it names it first ("--port: 1 required TEXT missing").
@@ -111,14 +196,49 @@ std::string OptionNamedIn(const std::string& message)
     return name.starts_with("-") ? name : "--" + name;
 }
 
-bool Given(const CLI::App& command, const std::string& option)
-{
-    return command.get_option_no_throw(option) != nullptr && command.count(option) > 0;
-}
-
 std::string OptionOf(const std::string& argument)
 {
     return argument.starts_with("--") ? argument.substr(0, argument.find('=')) : argument;
+}
+
+// The option registered under `name` by the program or any command; null for none.
+const CLI::Option* RegisteredOption(const CLI::App& app, const std::string& name)
+{
+    if (const CLI::Option* option = app.get_option_no_throw(name))
+        return option;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (const CLI::Option* option = command->get_option_no_throw(name))
+            return option;
+    }
+    return nullptr;
+}
+
+// CLI11 2.1's vector parse takes the arguments last first. "--port=" would have it take the
+// argument after it as the value, "--verify=" pass as the flag, and "--" end the options: the
+// first is given as an empty value, the second as a value, the last is refused once --help had
+// its say (`refused`).
+std::vector<std::string> ForCli11(const CLI::App& app, const std::vector<std::string>& arguments,
+                                  std::optional<std::string>& refused)
+{
+    std::vector<std::string> reversed;
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+        if (*argument == "--") {
+            refused = "'--': unknown option";
+            continue;
+        }
+        const std::string option = OptionOf(*argument);
+        const CLI::Option* registered = RegisteredOption(app, option);
+        if (!argument->starts_with("--") || !argument->ends_with("=") || registered == nullptr ||
+            option == NameOf(TOption::Help)) {
+            reversed.push_back(*argument);
+        } else if (registered->get_items_expected_max() == 0) {
+            reversed.push_back(*argument + "''");  // a value all the same, for CLI11 to refuse
+        } else {
+            reversed.emplace_back();
+            reversed.push_back(option);
+        }
+    }
+    return reversed;
 }
 
 // The first argument a command did not take, said the way a user can act on.
@@ -134,13 +254,92 @@ std::string OptionOf(const std::string& argument)
     throw TCommandLineError("'" + extra + "': unknown option");
 }
 
+void Parse(CLI::App& app, const std::vector<std::string>& arguments)
+{
+    std::optional<std::string> refused;
+    std::vector<std::string> reversed = ForCli11(app, arguments, refused);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch& error) {
+        const std::string message = error.what();
+        const std::string option = OptionNamedIn(message);
+        if (message.find("flag override") != std::string::npos) {
+            const auto given = std::find_if(arguments.begin(), arguments.end(),
+                                            [&option](const std::string& a) { return a.starts_with(option + "="); });
+            throw TCommandLineError("'" + (given != arguments.end() ? *given : option) + "': " + option +
+                                    " takes no value");
+        }
+        throw TCommandLineError(option + ": needs a value");
+    } catch (const CLI::CallForHelp&) {
+        throw;
+    } catch (const CLI::ParseError& error) {
+        std::string message = error.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        throw TCommandLineError(message);
+    }
+    if (refused)
+        throw TCommandLineError(*refused);
+}
+
+// The row's options judged into `line`, then what it requires.
+void JudgeCommand(const TCommandRow& row, const CLI::App& command, const TGivenValues& given, TCommandLine& line)
+{
+    for (const TOptionRow& option : OptionTable()) {
+        if (option.option == TOption::Json || Takes(row, option.option))
+            Judge(command, option.option, given, line);
+    }
+    if (Takes(row, TOption::Port))
+        RequirePortsNamedOnce(line.ports);
+    for (const TRequirement& requirement : row.required) {
+        if (!Takes(row, requirement.option))
+            throw std::logic_error("mt307c: " + row.name + " requires an option it does not take");
+        if (!Present(requirement.option, line))
+            throw TCommandLineError(NameOf(requirement.option) + ": " + row.name + " needs " + requirement.what);
+    }
+}
+
 }  // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+std::string ListInWords(const std::vector<std::string>& items, const std::string& lastJoiner)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " " + lastJoiner + " " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string RatesInWords(TRateOrder order, const std::string& lastJoiner)
+{
+    std::vector<std::string> rates;
+    for (const TRateRow& row : kRateRows)
+        rates.push_back(std::to_string(row.serialRate));
+    if (order == TRateOrder::FastestFirst)
+        std::reverse(rates.begin(), rates.end());
+    return ListInWords(rates, lastJoiner);
+}
+
+std::string ChannelsInWords()
+{
+    return "1 to " + std::to_string(kChannelCount);
+}
+
+const TCommandRow& RowOf(const TCommandTable& table, TCommand command)
+{
+    const auto row = std::find_if(table.begin(), table.end(), [command](const TCommandRow& r) { return r.command == command; });
+    if (row == table.end())
+        throw std::logic_error("mt307c: a command without a row");
+    return *row;
+}
+
+TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std::string>& arguments)
 {
     TCommandLine line;
+    const std::string commands = "(" + CommandsInWords(table) + ")";
     if (arguments.empty())
-        throw TCommandLineError(std::string("no command given ") + kCommandsHint);
+        throw TCommandLineError("no command given (" + CommandsInWords(table) + "; --help tells more)");
 
     // Help wins over everything else, whatever CLI11 would refuse first.
     if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
@@ -152,68 +351,28 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     CLI::App app("mt307c");  // the help flag is set before the commands, which inherit it
     app.allow_extras();
     app.require_subcommand(0, 1);
-    app.add_flag("--version")->disable_flag_override();
-
     TGivenValues given;
-    CLI::App* ports = AddCommand(app, "ports");
-    AddPortsListingOptions(*ports, line);
-    CLI::App* read = AddCommand(app, "read");
-    CLI::App* write = AddCommand(app, "write");
-    CLI::App* scan = AddCommand(app, "scan");
-    for (CLI::App* command : {read, write, scan})
-        AddPortOptions(*command, given);
-    for (CLI::App* command : {read, write})
-        command->add_option("--rate", given.rate)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    write->add_option("--channel", given.channel)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    write->add_option("--new-rate", given.newRate)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    write->add_flag("--verify")->disable_flag_override();
-
-    // CLI11 takes the arguments last first. "--port=" would have it take the arguments after it
-    // as the value, "--verify=" pass as the flag, and "--" end the options: the first is given
-    // as an empty value, the second as a value, the last is refused once --help had its say.
-    std::vector<std::string> reversed;
-    std::optional<std::string> refused;
-    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
-        const std::string option = OptionOf(*argument);
-        if (*argument == "--") {
-            refused = "'--': unknown option";
-            continue;
-        }
-        if (argument->starts_with("--") && argument->ends_with("=") && IsFlag(option)) {
-            reversed.push_back(*argument + "''");  // a value all the same, for CLI11 to refuse
-            continue;
-        }
-        if (argument->starts_with("--") && argument->ends_with("=") && TakesValue(option)) {
-            reversed.emplace_back();
-            reversed.push_back(option);
-        } else {
-            reversed.push_back(*argument);
-        }
+    Register(app, TOption::Version, given);
+    for (const TCommandRow& row : table) {
+        CLI::App* command = app.add_subcommand(row.name);
+        // Options the command does not take come back as extras, so that the message can say
+        // whether another command takes them.
+        command->allow_extras();
+        Register(*command, TOption::Json, given);
+        for (const TOption option : row.options)
+            Register(*command, option, given);
+        if (row.listsPorts)
+            AddPortsListingOptions(*command, line);
     }
+
     try {
-        app.parse(reversed);
+        Parse(app, arguments);
     } catch (const CLI::CallForHelp&) {
         line.command = TCommand::Help;
         return line;
-    } catch (const CLI::ArgumentMismatch& error) {
-        const std::string message = error.what();
-        const std::string option = OptionNamedIn(message);
-        if (message.find("flag override") != std::string::npos) {
-            const auto given = std::find_if(arguments.begin(), arguments.end(),
-                                            [&option](const std::string& a) { return a.starts_with(option + "="); });
-            throw TCommandLineError("'" + (given != arguments.end() ? *given : option) + "': " + option +
-                                    " takes no value");
-        }
-        throw TCommandLineError(option + ": needs a value");
-    } catch (const CLI::ParseError& error) {
-        std::string message = error.what();
-        std::replace(message.begin(), message.end(), '\n', ' ');
-        throw TCommandLineError(message);
     }
 
-    if (refused)
-        throw TCommandLineError(*refused);
-    if (app.count("--version") > 0) {
+    if (app.count(NameOf(TOption::Version)) > 0) {
         if (arguments.size() > 1)
             throw TCommandLineError("'" + arguments[1] + "': --version takes nothing more");
         line.command = TCommand::Version;
@@ -221,41 +380,43 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (!app.remaining().empty() || app.get_subcommands().empty()) {
         if (arguments.front().starts_with("-"))
-            throw TCommandLineError("'" + arguments.front() + "': a command comes first " + kCommands);
-        throw TCommandLineError("'" + arguments.front() + "': not a command " + kCommands);
+            throw TCommandLineError("'" + arguments.front() + "': a command comes first " + commands);
+        throw TCommandLineError("'" + arguments.front() + "': not a command " + commands);
     }
     const CLI::App& command = *app.get_subcommands().front();
     if (const std::vector<std::string> extras = command.remaining(); !extras.empty())
         RefuseExtra(app, command, extras.front());
 
-    const std::string name = command.get_name();
-    line.command = name == "ports" ? TCommand::Ports
-                   : name == "read" ? TCommand::Read
-                   : name == "write" ? TCommand::Write
-                                     : TCommand::Scan;
-    line.json = command.count("--json") > 0;
-    if (line.command == TCommand::Ports)
-        return line;
-
-    for (const std::string& list : given.portLists)
-        AddPorts(line.ports, list);
-    if (Given(command, "--rate"))
-        line.rateIndex = RateIndexOf("--rate", given.rate);
-    if (line.command == TCommand::Write) {
-        if (write->count("--new-rate") > 0)
-            line.newRateIndex = RateIndexOf("--new-rate", given.newRate);
-        if (write->count("--channel") > 0)
-            line.channelIndex = ChannelIndexOf(given.channel);
-        line.verify = write->count("--verify") > 0;
-    }
-    line.trace = Given(command, "--trace");
-
-    if (line.ports.empty())
-        throw TCommandLineError("--port: " + name + " needs at least one port");
-    RequirePortsNamedOnce(line.ports);
-    if ((line.command == TCommand::Read || line.command == TCommand::Write) && !line.rateIndex)
-        throw TCommandLineError("--rate: " + name + " needs the module's present rate");
-    if (line.command == TCommand::Write && !line.channelIndex)
-        throw TCommandLineError("--channel: write needs the channel to write");
+    const auto row = std::find_if(table.begin(), table.end(), [&](const TCommandRow& r) { return r.name == command.get_name(); });
+    line.command = row->command;
+    JudgeCommand(*row, command, given, line);
     return line;
+}
+
+std::string UsageText(const TCommandTable& table)
+{
+    std::string text = R"(Usage: mt307c COMMAND [OPTIONS]
+
+Reads and writes the radio channel and serial rate of Kovrel MT-307c modules, on one port
+or on many at once.
+
+Commands:
+)";
+    for (const TCommandRow& row : table)
+        text += row.help + "\n";
+    text += "\nOptions:\n";
+    for (const TOptionRow& option : OptionTable())
+        text += option.help + "\n";
+    return text + "\n" + PlatformUsage().portsListingOptions + R"(Exit codes (with several ports, the highest of any port):
+  0  every port succeeded
+  1  a module did not answer, or answered wrong
+  2  wrong usage (nothing was opened)
+  3  a port could not be used
+  4  a verification read back a different channel
+)";
+}
+
+std::string VersionText()
+{
+    return "mt307c " MT307C_VERSION "\n";
 }

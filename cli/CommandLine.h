@@ -1,16 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 enum class TCommand { Help, Version, Ports, Read, Write, Scan };
 
-// What one run of mt307c is asked to do. Rates are rate-table indexes (0-3), the channel an
-// index (0-80); the parser has already refused anything outside them.
+// What one run of mt307c is asked to do. Rates are rate-table indexes, the channel an index
+// from 0; the parser has already refused anything outside them.
 struct TCommandLine {
     TCommand command = TCommand::Help;
     std::vector<std::string> ports;  // in the order given; the JSON output keeps this order
@@ -20,7 +21,7 @@ struct TCommandLine {
     bool verify = false;
     bool json = false;
     bool trace = false;
-    // Where `ports` reads the kernel's list and the stable links; tests hand it a fake tree.
+    // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
     std::filesystem::path sysfsTtyRoot = "/sys/class/tty";
     std::filesystem::path byIdFolder = "/dev/serial/by-id";
 };
@@ -31,5 +32,49 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// `arguments` without the program name. Throws TCommandLineError; opens nothing.
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// The options of the commands, each named, registered, judged and explained once, in this order
+// in the help. --json is every command's; --help and --version stand before any command.
+enum class TOption { Port, Rate, NewRate, Channel, Verify, Json, Trace, Help, Version };
+
+// An option a command cannot run without, and what the refusal says it is for.
+struct TRequirement {
+    TOption option;
+    std::string what;  // "--rate: read needs <what>"
+};
+
+// What a command does once its line is parsed: its lines go to `out`, failures and the trace to
+// `errors`; returns the exit code. A command run on ports builds one task a port (or a plan's
+// row) and hands them to RunAndPrint (cli/PortRunner.h).
+using TCommandJob = std::function<int(const TCommandLine& line, std::ostream& out, std::ostream& errors)>;
+
+// One command: the CLI11 registration, the help, the checks after parsing and the dispatch all
+// read it, so that a command is exactly as its row says.
+struct TCommandRow {
+    std::string name;
+    TCommand command;
+    std::vector<TOption> options;  // what it takes besides --json, in the order they are judged
+    std::vector<TRequirement> required;  // checked in this order, after every value is judged
+    bool listsPorts = false;  // takes the platform's options of the port listing (cli/Platform.h)
+    TCommandJob job;
+    std::string help;  // its lines under "Commands:", without the last line end
+};
+using TCommandTable = std::vector<TCommandRow>;
+
+// The row of `command`; a command without one is the program's own fault (logic_error).
+const TCommandRow& RowOf(const TCommandTable& table, TCommand command);
+
+// `arguments` without the program name, read against `table`. Throws TCommandLineError; opens nothing.
+TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std::string>& arguments);
+
+// What --help prints: the table's commands, the options and the exit codes.
+std::string UsageText(const TCommandTable& table);
+// What --version prints.
+std::string VersionText();
+
+// "a, b, c or d": how the program's own words list things.
+std::string ListInWords(const std::vector<std::string>& items, const std::string& lastJoiner);
+// The module's serial rates from the rate table, slowest or fastest first, joined by `lastJoiner`.
+enum class TRateOrder { SlowestFirst, FastestFirst };
+std::string RatesInWords(TRateOrder order, const std::string& lastJoiner = "or");
+// The channels by number, from the channel plan: "1 to 81".
+std::string ChannelsInWords();

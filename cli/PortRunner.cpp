@@ -7,17 +7,26 @@
 #include <thread>
 #include <utility>
 
-#include "cli/PortFailure.h"
 #include "serial/EComPort.h"
+
+TPortSession::TPortSession(const std::string& port, TTraceLog* trace)
+{
+    if (trace != nullptr) {
+        trace_.emplace(*trace, port);
+        port_.SetTransferObserver(&*trace_);
+    }
+    port_.SetSyncTarget(&target_);
+    port_.SetPort(port);
+}
 
 namespace {
 
-TPortOutcome RunOnPort(const std::string& port, TTraceLog* trace, const TPortJob& job)
+TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace)
 {
     TPortOutcome outcome;
     try {
-        TPortSession session(port, trace);
-        outcome = job(session);
+        TPortSession session(task.port, trace);
+        outcome = task.job(session);
     } catch (const EComPort& failure) {
         outcome = PortFailureOutcome(failure);
     } catch (const std::exception& failure) {
@@ -27,25 +36,33 @@ TPortOutcome RunOnPort(const std::string& port, TTraceLog* trace, const TPortJob
         outcome.kind = TOutcomeKind::PortFailed;
         outcome.message = failure.what();
     }
-    outcome.port = port;
-    outcome.device = DevicePathForPort(port);
+    outcome.port = task.port;
+    outcome.device = DevicePathForPort(task.port);
     return outcome;
 }
 
 }  // namespace
 
-void RunOnEveryPort(const std::vector<std::string>& ports, TTraceLog* trace, const TPortJob& job,
-                    const TFinishedCall& finished)
+std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const TPortJob& job)
+{
+    std::vector<TPortTask> tasks;
+    tasks.reserve(ports.size());
+    for (const std::string& port : ports)
+        tasks.push_back({port, job});
+    return tasks;
+}
+
+void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const TFinishedCall& finished)
 {
     std::mutex mutex;
     std::condition_variable ended;
     std::deque<std::pair<std::size_t, TPortOutcome>> done;
 
     std::vector<std::jthread> workers;
-    workers.reserve(ports.size());
-    for (std::size_t index = 0; index < ports.size(); ++index) {
+    workers.reserve(tasks.size());
+    for (std::size_t index = 0; index < tasks.size(); ++index) {
         workers.emplace_back([&, index] {
-            TPortOutcome outcome = RunOnPort(ports[index], trace, job);
+            TPortOutcome outcome = RunOnPort(tasks[index], trace);
             {
                 const std::lock_guard lock(mutex);
                 done.emplace_back(index, std::move(outcome));
@@ -54,7 +71,7 @@ void RunOnEveryPort(const std::vector<std::string>& ports, TTraceLog* trace, con
         });
     }
 
-    for (std::size_t reported = 0; reported < ports.size(); ++reported) {
+    for (std::size_t reported = 0; reported < tasks.size(); ++reported) {
         std::unique_lock lock(mutex);
         ended.wait(lock, [&] { return !done.empty(); });
         auto [index, outcome] = std::move(done.front());
@@ -62,4 +79,14 @@ void RunOnEveryPort(const std::vector<std::string>& ports, TTraceLog* trace, con
         lock.unlock();
         finished(index, outcome);
     }
+}
+
+int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors)
+{
+    TLineStream errorLines(errors);
+    TTraceLog trace(errorLines);
+    TOutcomePrinter printer(line.json, out, errorLines);
+    RunOnEveryPort(tasks, line.trace ? &trace : nullptr,
+                   [&](std::size_t index, const TPortOutcome& outcome) { printer.Finished(index, outcome); });
+    return printer.ExitCode();
 }

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class BadArguments : public ::testing::TestWithParam<TBadArguments> {};
 TEST_P(BadArguments, AreRefusedInOneLineNamingTheArgument)
 {
     try {
-        ParseCommandLine(GetParam().arguments);
+        ParseCommandLine(CommandTable(), GetParam().arguments);
         FAIL() << "accepted";
     } catch (const TCommandLineError& error) {
         const std::string message = error.what();
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)
 {
     const TCommandLine line =
-        ParseCommandLine({"write", "--port", "ttyUSB1,ttyUSB0", "--port=/dev/pts/7", "--rate=4800", "--channel",
+        ParseCommandLine(CommandTable(), {"write", "--port", "ttyUSB1,ttyUSB0", "--port=/dev/pts/7", "--rate=4800", "--channel",
                           "81", "--new-rate", "1200", "--verify", "--json", "--trace"});
     EXPECT_EQ(line.command, TCommand::Write);
     EXPECT_EQ(line.ports, (std::vector<std::string>{"ttyUSB1", "ttyUSB0", "/dev/pts/7"}));
@@ -73,9 +74,9 @@ TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)
 
 TEST(CommandLine, HelpWinsOverEverythingElse)
 {
-    EXPECT_EQ(ParseCommandLine({"write", "--channel", "99", "--help"}).command, TCommand::Help);
-    EXPECT_EQ(ParseCommandLine({"--version"}).command, TCommand::Version);
-    EXPECT_EQ(ParseCommandLine({"ports", "--json"}).command, TCommand::Ports);
+    EXPECT_EQ(ParseCommandLine(CommandTable(), {"write", "--channel", "99", "--help"}).command, TCommand::Help);
+    EXPECT_EQ(ParseCommandLine(CommandTable(), {"--version"}).command, TCommand::Version);
+    EXPECT_EQ(ParseCommandLine(CommandTable(), {"ports", "--json"}).command, TCommand::Ports);
 }
 
 }  // namespace

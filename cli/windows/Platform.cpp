@@ -1,4 +1,16 @@
-#include "cli/PlatformUsage.h"
+#include "cli/Platform.h"
+
+#include "serial/PortListing.h"
+#include "serial/windows/RegistryPortSource.h"
+
+std::vector<TPortDescription> MachinePorts(const TCommandLine&)
+{
+    TRegistryPortSource names;
+    return MachinePortDescriber()->Describe(ListPorts(names));
+}
+
+// Windows lists what the registry and the device manager know: there is nowhere else to read.
+void AddPortsListingOptions(CLI::App&, TCommandLine&) {}
 
 TPlatformUsage PlatformUsage()
 {

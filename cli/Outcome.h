@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/LineStream.h"
+#include "serial/EComPort.h"
+
+// How a command ended on one port, by the exit code it stands for.
+enum class TOutcomeKind {
+    Ok,            // 0
+    ModuleFailed,  // 1: no answer, or a wrong one
+    PortFailed,    // 3: the serial layer failed (open, transfer, speed)
+    Mismatch,      // 4: a verification read back another channel
+};
+
+int ExitCodeOf(TOutcomeKind kind);
+const char* OutcomeName(TOutcomeKind kind);  // as in the JSON output
+
+// What is printed for one port.
+struct TPortOutcome {
+    std::string port;    // as given
+    std::string device;  // the device path it maps to
+    TOutcomeKind kind = TOutcomeKind::ModuleFailed;
+    std::optional<std::uint32_t> frequency;  // Hz
+    std::optional<int> channel;              // from 1
+    std::optional<std::uint32_t> rate;       // bit/s the module answers at afterwards
+    std::string message;  // the window's status text or the serial layer's message
+    std::string hint;     // for a port failure: what to do about it (may be empty)
+};
+
+// A port failure as an outcome: the message and the hint as the window's error box shows them,
+// on either platform.
+TPortOutcome PortFailureOutcome(const EComPort& failure);
+
+// One JSON object on one line, every field always present (null where it does not apply).
+std::string OutcomeJson(const TPortOutcome& outcome);
+// One readable line, without its line end.
+std::string OutcomeLine(const TPortOutcome& outcome);
+
+// Prints each port's outcome as it is reported. Readable lines go out at once; JSON lines go
+// out in the order the ports were given, each as soon as every port before it is done. A port
+// failure is also told in plain words on `errors`, with its hint.
+class TOutcomePrinter {
+public:
+    TOutcomePrinter(bool json, std::ostream& out, TLineStream& errors) : json_(json), out_(out), errors_(errors) {}
+
+    void Finished(std::size_t index, const TPortOutcome& outcome);
+    int ExitCode() const { return exitCode_; }  // the highest of any port so far
+
+private:
+    bool json_;
+    std::ostream& out_;
+    TLineStream& errors_;
+    std::map<std::size_t, TPortOutcome> waiting_;  // JSON lines held for an earlier port
+    std::size_t nextIndex_ = 0;
+    int exitCode_ = 0;
+};
