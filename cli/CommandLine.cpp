@@ -298,6 +298,18 @@ void JudgeCommand(const TCommandRow& row, const CLI::App& command, const TGivenV
     }
 }
 
+// The dispatch finds a row by its command, and CLI11 by its name: two rows of either would
+// have one command run the other's job.
+void RequireOneRowEach(const TCommandTable& table)
+{
+    for (auto row = table.begin(); row != table.end(); ++row) {
+        for (auto earlier = table.begin(); earlier != row; ++earlier) {
+            if (earlier->command == row->command || earlier->name == row->name)
+                throw std::logic_error("mt307c: " + row->name + " is a command twice in the table");
+        }
+    }
+}
+
 }  // namespace
 
 std::string ListInWords(const std::vector<std::string>& items, const std::string& lastJoiner)
@@ -336,6 +348,7 @@ const TCommandRow& RowOf(const TCommandTable& table, TCommand command)
 
 TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std::string>& arguments)
 {
+    RequireOneRowEach(table);
     TCommandLine line;
     const std::string commands = "(" + CommandsInWords(table) + ")";
     if (arguments.empty())

@@ -52,9 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadArguments{{"--json", "read"}, "'--json'"},
         TBadArguments{{"--version", "read"}, "'read'"},
         TBadArguments{{}, "no command"},
-        // Where CLI11 alone would take the next arguments as the value, or end the options.
+        // Where CLI11 alone would take the next arguments as the value, or end the options: an
+        // empty "--opt=" of every option.
         TBadArguments{{"read", "--port=", "--rate", "1200"}, "--port ''"},
+        TBadArguments{{"read", "--port", "P", "--rate=", "--json"}, "--rate ''"},
+        TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel", "5", "--new-rate=", "--verify"},
+                      "--new-rate ''"},
+        TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel=", "--verify"}, "--channel ''"},
         TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel", "5", "--verify="}, "'--verify='"},
+        TBadArguments{{"read", "--port", "P", "--rate", "1200", "--json="}, "'--json='"},
+        TBadArguments{{"read", "--port", "P", "--rate", "1200", "--trace="}, "'--trace='"},
+        TBadArguments{{"--version="}, "'--version='"},
+        TBadArguments{{"ports", "--sysfs-root=", "--by-id-dir"}, "--by-id-dir: needs a value"},
+        TBadArguments{{"ports", "--by-id-dir=", "--bogus"}, "'--bogus'"},
         TBadArguments{{"read", "--port", "P", "--rate", "1200", "--", "--json"}, "'--'"}));
 
 TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)

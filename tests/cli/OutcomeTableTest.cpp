@@ -2,9 +2,6 @@
 // the JSON line parsed back, and the port failures in plain words on standard error.
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +12,7 @@
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/OutcomeCases.h"
 #include "tests/cli/SimulatedModules.h"
+#include "tests/cli/UsageRefusals.h"
 
 namespace {
 
@@ -112,26 +110,13 @@ TEST(CommandOutcomes, PortNameThatIsNotUtf8GivesAValidJsonLine)
 TEST(CommandOutcomes, BadArgumentsOpenNoPort)
 {
     const auto module = StartModule();
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, module->SlavePath().c_str(), IN_OPEN), 0);
     const std::string port = module->DevicePath();
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+    ExpectRefusedOpeningNoPort(module->SlavePath(), {
         {{"write", "--port", port, "--rate", "1200", "--channel", "99"}, "--channel '99'"},
         {{"read", "--port", port, "--rate", "2000"}, "--rate '2000'"},
         {{"scan", "--port", port, "--loud"}, "'--loud'"},
         {{"read", "--port", port, "--port", port, "--rate", "1200"}, "--port"},
-    };
-    for (const auto& [arguments, named] : cases) {
-        const TMt307cRun run = RunMt307c(arguments);
-        EXPECT_EQ(run.exitCode, 2) << named;
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.find(named), 8u) << run.errors;  // after "mt307c: "
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
-    }
-    char events[4096];
-    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a port was opened";
-    ::close(watch);
+    });
 }
 
 TEST(CommandOutcomes, HelpListsTheExitCodesAndVersionNamesTheProgram)

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/OutcomeCases.h"
+#include "tests/cli/UsageRefusals.h"
 #include "tests/support/ModuleAt.h"
 #include "tests/wine/ComOneModule.h"
 
@@ -127,10 +126,7 @@ TEST_F(CliUnderWine, OneSilentModuleHoldsUpNoOther)
 TEST_F(CliUnderWine, BadArgumentsOpenNoPort)
 {
     TComOneModule module(ModuleAt(1200, 39));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, module->SlavePath().c_str(), IN_OPEN), 0);
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+    ExpectRefusedOpeningNoPort(module->SlavePath(), {
         {{"write", "--port", "COM1", "--rate", "1200", "--channel", "99"}, "--channel '99'"},
         {{"read", "--port", "COM1", "--rate", "2000"}, "--rate '2000'"},
         {{"scan", "--port", "COM1", "--loud"}, "'--loud'"},
@@ -138,17 +134,7 @@ TEST_F(CliUnderWine, BadArgumentsOpenNoPort)
         {{"read", "--port", "COM1", "--port", "com1", "--rate", "1200"}, "--port 'com1'"},
         {{"read", "--port", "COM1,Com1", "--rate", "1200"}, "--port 'Com1'"},
         {{"ports", "--sysfs-root", "C:\\"}, "'--sysfs-root'"},  // a Linux-only option
-    };
-    for (const auto& [arguments, named] : cases) {
-        const TMt307cRun run = RunMt307c(arguments);
-        EXPECT_EQ(run.exitCode, 2) << named;
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors.find(named), 8u) << run.errors;  // after "mt307c: "
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
-    }
-    char events[4096];
-    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a port was opened";
-    ::close(watch);
+    });
     EXPECT_TRUE(module->Heard().empty());
 }
 

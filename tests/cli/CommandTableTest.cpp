@@ -1,0 +1,156 @@
+// The command table is the whole of a command: its name, its options, what it requires and its
+// job, with nothing elsewhere that could run another command in its place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/Program.h"
+
+namespace {
+
+// A valid value for an option a row requires.
+std::vector<std::string> SampleArguments(TOption option)
+{
+    switch (option) {
+    case TOption::Port: return {"--port", "P"};
+    case TOption::Rate: return {"--rate", "1200"};
+    case TOption::NewRate: return {"--new-rate", "2400"};
+    case TOption::Channel: return {"--channel", "5"};
+    default: ADD_FAILURE() << "no sample for a required option"; return {};
+    }
+}
+
+std::vector<std::string> NameWithRequiredOptions(const TCommandRow& row)
+{
+    std::vector<std::string> arguments{row.name};
+    for (const TRequirement& requirement : row.required) {
+        const std::vector<std::string> sample = SampleArguments(requirement.option);
+        arguments.insert(arguments.end(), sample.begin(), sample.end());
+    }
+    return arguments;
+}
+
+struct TJobRun {
+    std::string row;
+    TCommand command;
+};
+
+// `table` with every job replaced by one that only records which row's job ran.
+TCommandTable WithFakeJobs(TCommandTable table, std::vector<TJobRun>& ran)
+{
+    for (TCommandRow& row : table) {
+        row.job = [&ran, name = row.name](const TCommandLine& line, std::ostream&, std::ostream&) {
+            ran.push_back({name, line.command});
+            return 0;
+        };
+    }
+    return table;
+}
+
+TCommandRow& RowNamed(TCommandTable& table, const std::string& name)
+{
+    const auto row = std::find_if(table.begin(), table.end(), [&](const TCommandRow& r) { return r.name == name; });
+    if (row == table.end())
+        throw std::invalid_argument("no row " + name);
+    return *row;
+}
+
+TEST(CommandTable, EveryRowWithItsRequiredOptionsRunsItsOwnJob)
+{
+    const TCommandTable table = CommandTable();
+    for (const TCommandRow& row : table) {
+        std::vector<TJobRun> ran;
+        std::ostringstream out, errors;
+        EXPECT_EQ(RunProgram(WithFakeJobs(table, ran), NameWithRequiredOptions(row), out, errors), 0)
+            << row.name << ": " << errors.str();
+        ASSERT_EQ(ran.size(), 1u) << row.name;
+        EXPECT_EQ(ran[0].row, row.name);
+        EXPECT_TRUE(ran[0].command == row.command) << row.name;
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(CommandTable, EveryCommandRunOnPortsOrListingThemHasARowWithAJob)
+{
+    const TCommandTable table = CommandTable();
+    for (const TCommand command : {TCommand::Ports, TCommand::Read, TCommand::Write, TCommand::Scan}) {
+        const TCommandRow& row = RowOf(table, command);
+        EXPECT_TRUE(static_cast<bool>(row.job)) << row.name;
+        EXPECT_EQ(std::count_if(table.begin(), table.end(), [&](const TCommandRow& r) { return r.name == row.name; }), 1)
+            << row.name;
+    }
+}
+
+// Where a chain of names once ended in the scan: a command the table has lost is the program's
+// own fault, and never runs another command's job.
+TEST(CommandTable, ACommandWithoutARowOrAJobIsALogicErrorNotAScan)
+{
+    std::vector<TJobRun> ran;
+    std::ostringstream out, errors;
+    TCommandTable jobless = WithFakeJobs(CommandTable(), ran);
+    RowNamed(jobless, "read").job = nullptr;
+    EXPECT_THROW(RunProgram(jobless, {"read", "--port", "P", "--rate", "1200"}, out, errors), std::logic_error);
+
+    TCommandTable rowless = WithFakeJobs(CommandTable(), ran);
+    rowless.erase(std::find_if(rowless.begin(), rowless.end(), [](const TCommandRow& r) { return r.name == "read"; }));
+    TCommandLine line;
+    line.command = TCommand::Read;
+    line.ports = {"P"};
+    line.rateIndex = 0;
+    EXPECT_THROW(RunCommand(rowless, line, out, errors), std::logic_error);
+    EXPECT_EQ(RunProgram(rowless, {"read", "--port", "P", "--rate", "1200"}, out, errors), 2);
+    EXPECT_NE(errors.str().find("'read': not a command (ports, write or scan)"), std::string::npos) << errors.str();
+    EXPECT_TRUE(ran.empty());
+}
+
+// A row alone makes its command: its name, its options and no others, what it requires, its
+// place in the help and in the list of commands. Here the scan's row becomes an `info`.
+TEST(CommandTable, ARowAloneMakesTheCommand)
+{
+    std::vector<TJobRun> ran;
+    TCommandTable table = WithFakeJobs(CommandTable(), ran);
+    RowNamed(table, "scan") = {"info", TCommand::Scan, {TOption::Port, TOption::Trace}, {{TOption::Port, "a port to ask"}},
+                               false,
+                               [&ran](const TCommandLine& line, std::ostream&, std::ostream&) {
+                                   ran.push_back({"info " + line.ports.at(0), line.command});
+                                   return 0;
+                               },
+                               "  info  --port P             what the module says of itself"};
+    const auto run = [&table](const std::vector<std::string>& arguments) {
+        std::ostringstream out, errors;
+        const int code = RunProgram(table, arguments, out, errors);
+        return std::make_pair(code, out.str() + errors.str());
+    };
+
+    EXPECT_EQ(run({"info", "--port", "ttyUSB3", "--trace"}).first, 0);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].row, "info ttyUSB3");
+    EXPECT_EQ(run({"info"}), std::make_pair(2, std::string("mt307c: --port: info needs a port to ask\n")));
+    EXPECT_EQ(run({"info", "--port", "P", "--rate", "1200"}),
+              std::make_pair(2, std::string("mt307c: --rate: not an option of info\n")));
+    EXPECT_EQ(run({"scan", "--port", "P"}),
+              std::make_pair(2, std::string("mt307c: 'scan': not a command (ports, read, write or info)\n")));
+    const std::string help = run({"--help"}).second;
+    EXPECT_NE(help.find("\n  info  --port P             what the module says of itself\n\nOptions:"), std::string::npos);
+    EXPECT_EQ(help.find("  scan  --port P"), std::string::npos);
+    EXPECT_EQ(ran.size(), 1u);
+}
+
+// Two rows of one command, or of one name, would have one run the other's job.
+TEST(CommandTable, TwoRowsOfOneCommandOrNameAreALogicError)
+{
+    std::ostringstream out, errors;
+    for (const auto& change : {+[](TCommandRow& row) { row.name = "scan2"; }, +[](TCommandRow& row) { row.command = TCommand::Help; }}) {
+        TCommandTable table = CommandTable();
+        table.push_back(RowNamed(table, "scan"));
+        change(table.back());
+        EXPECT_THROW(RunProgram(table, {"ports"}, out, errors), std::logic_error);
+    }
+}
+
+}  // namespace
