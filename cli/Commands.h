@@ -32,8 +32,8 @@ TPortOutcome RunScan(TPortSession& session);
 
 // What the module needs beyond the wire time before its answer is complete: its own turn-
 // around, a USB adapter's latency timer (16 ms on FTDI chips by default) and the scheduler.
-// The simulator's answer is complete well under a millisecond after its wire time, 3.5 ms at
-// worst (the README's benchmarks); 50 ms leaves room for real adapters and a loaded machine.
+// The simulator's answer is complete within a few milliseconds of its wire time (the README's
+// benchmarks); 50 ms leaves room for real adapters and a loaded machine.
 inline constexpr std::chrono::milliseconds kScanAnswerMargin{50};
 
 // How long one try of the scan waits at `bitsPerSecond` after its frame was handed to the

@@ -15,8 +15,8 @@ class App;
 // The machine's serial ports in the window's order, described without opening any.
 std::vector<TPortDescription> MachinePorts(const TCommandLine& line);
 
-// The options of a command that lists ports that only one platform has: on Linux where the
-// listing reads.
+// Registers on `command` the listing options only one platform has: on Linux where the listing
+// reads (--sysfs-root, --by-id-dir); on Windows none.
 void AddPortsListingOptions(CLI::App& command, TCommandLine& line);
 
 // The lines of the help text that tell where ports come from and how they are named.

@@ -32,7 +32,7 @@ struct TOutcomeCase {
     std::string outcome;
     std::optional<int> channel;
     std::string message;  // a part of the message
-    bool hint = false;    // a Linux hint comes with it
+    bool hint = false;    // a hint comes with it (each platform's own table)
 };
 
 inline std::jthread Nothing(TSimulatedModule&) { return {}; }
