@@ -298,13 +298,12 @@ void JudgeCommand(const TCommandRow& row, const CLI::App& command, const TGivenV
     }
 }
 
-// The dispatch finds a row by its command, and CLI11 by its name: two rows of either would
-// have one command run the other's job.
+// The dispatch finds a row by its name: two rows of one name would have one run the other's job.
 void RequireOneRowEach(const TCommandTable& table)
 {
     for (auto row = table.begin(); row != table.end(); ++row) {
         for (auto earlier = table.begin(); earlier != row; ++earlier) {
-            if (earlier->command == row->command || earlier->name == row->name)
+            if (earlier->name == row->name)
                 throw std::logic_error("mt307c: " + row->name + " is a command twice in the table");
         }
     }
@@ -338,9 +337,9 @@ std::string ChannelsInWords()
     return "1 to " + std::to_string(kChannelCount);
 }
 
-const TCommandRow& RowOf(const TCommandTable& table, TCommand command)
+const TCommandRow& RowOf(const TCommandTable& table, const std::string& command)
 {
-    const auto row = std::find_if(table.begin(), table.end(), [command](const TCommandRow& r) { return r.command == command; });
+    const auto row = std::find_if(table.begin(), table.end(), [&](const TCommandRow& r) { return r.name == command; });
     if (row == table.end())
         throw std::logic_error("mt307c: a command without a row");
     return *row;
@@ -357,7 +356,7 @@ TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std:
     // Help wins over everything else, whatever CLI11 would refuse first.
     if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
         arguments.end()) {
-        line.command = TCommand::Help;
+        line.asked = TAsked::Help;
         return line;
     }
 
@@ -381,14 +380,14 @@ TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std:
     try {
         Parse(app, arguments);
     } catch (const CLI::CallForHelp&) {
-        line.command = TCommand::Help;
+        line.asked = TAsked::Help;
         return line;
     }
 
     if (app.count(NameOf(TOption::Version)) > 0) {
         if (arguments.size() > 1)
             throw TCommandLineError("'" + arguments[1] + "': --version takes nothing more");
-        line.command = TCommand::Version;
+        line.asked = TAsked::Version;
         return line;
     }
     if (!app.remaining().empty() || app.get_subcommands().empty()) {
@@ -400,9 +399,9 @@ TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std:
     if (const std::vector<std::string> extras = command.remaining(); !extras.empty())
         RefuseExtra(app, command, extras.front());
 
-    const auto row = std::find_if(table.begin(), table.end(), [&](const TCommandRow& r) { return r.name == command.get_name(); });
-    line.command = row->command;
-    JudgeCommand(*row, command, given, line);
+    line.asked = TAsked::Command;
+    line.command = command.get_name();
+    JudgeCommand(RowOf(table, line.command), command, given, line);
     return line;
 }
 

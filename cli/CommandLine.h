@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-enum class TCommand { Help, Version, Ports, Read, Write, Scan };
+// What a run is asked for: the help, the version, or a command of the table.
+enum class TAsked { Help, Version, Command };
 
 // What one run of mt307c is asked to do. Rates are rate-table indexes, the channel an index
 // from 0; the parser has already refused anything outside them.
 struct TCommandLine {
-    TCommand command = TCommand::Help;
+    TAsked asked = TAsked::Help;
+    std::string command;  // with TAsked::Command: the name of its row
     std::vector<std::string> ports;  // in the order given; the JSON output keeps this order
     std::optional<int> rateIndex;     // --rate
     std::optional<int> newRateIndex;  // --new-rate
@@ -51,7 +53,6 @@ using TCommandJob = std::function<int(const TCommandLine& line, std::ostream& ou
 // read it, so that a command is exactly as its row says.
 struct TCommandRow {
     std::string name;
-    TCommand command;
     std::vector<TOption> options;  // what it takes besides --json, in the order they are judged
     std::vector<TRequirement> required;  // checked in this order, after every value is judged
     bool listsPorts = false;  // takes the platform's options of the port listing (cli/Platform.h)
@@ -60,8 +61,8 @@ struct TCommandRow {
 };
 using TCommandTable = std::vector<TCommandRow>;
 
-// The row of `command`; a command without one is the program's own fault (logic_error).
-const TCommandRow& RowOf(const TCommandTable& table, TCommand command);
+// The row named `command`; a command without one is the program's own fault (logic_error).
+const TCommandRow& RowOf(const TCommandTable& table, const std::string& command);
 
 // `arguments` without the program name, read against `table`. Throws TCommandLineError; opens nothing.
 TCommandLine ParseCommandLine(const TCommandTable& table, const std::vector<std::string>& arguments);

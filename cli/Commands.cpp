@@ -36,13 +36,13 @@ TCommandTable CommandTable()
 {
     const std::string channels = "(" + ChannelsInWords() + ")";
     return {
-        {"ports", TCommand::Ports, {}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
-        {"read", TCommand::Read, {TOption::Port, TOption::Rate, TOption::Trace}, {kSomePort, kPresentRate}, false,
+        {"ports", {}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
+        {"read", {TOption::Port, TOption::Rate, TOption::Trace}, {kSomePort, kPresentRate}, false,
          OnNamedPorts([](const TCommandLine& line) -> TPortJob {
              return [rate = *line.rateIndex](TPortSession& session) { return RunRead(session, rate); };
          }),
          "  read  --port P --rate R    the module's frequency and channel " + channels},
-        {"write", TCommand::Write,
+        {"write",
          {TOption::Port, TOption::Rate, TOption::NewRate, TOption::Channel, TOption::Verify, TOption::Trace},
          {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, false,
          OnNamedPorts([](const TCommandLine& line) -> TPortJob {
@@ -53,7 +53,7 @@ TCommandTable CommandTable()
          "  write --port P --rate R --channel C [--new-rate R2] [--verify]\n"
          "                             sends the channel and the rate R2 (default R) at R, then moves\n"
          "                             the port to R2; --verify reads the channel back at R2"},
-        {"scan", TCommand::Scan, {TOption::Port, TOption::Trace}, {kSomePort}, false,
+        {"scan", {TOption::Port, TOption::Trace}, {kSomePort}, false,
          OnNamedPorts([](const TCommandLine&) -> TPortJob { return RunScan; }),
          "  scan  --port P             finds the module's present rate and its channel"},
     };

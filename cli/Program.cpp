@@ -28,16 +28,17 @@ int RunProgram(const TCommandTable& table, const std::vector<std::string>& argum
         errors << "mt307c: " << error.what() << '\n';
         return kUsageExitCode;
     }
-    switch (line.command) {
-    case TCommand::Help:
+    switch (line.asked) {
+    case TAsked::Help:
         out << UsageText(table);
         return 0;
-    case TCommand::Version:
+    case TAsked::Version:
         out << VersionText();
         return 0;
-    default:
-        return RunCommand(table, line, out, errors);
+    case TAsked::Command:
+        break;
     }
+    return RunCommand(table, line, out, errors);
 }
 
 int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)

@@ -72,7 +72,7 @@ TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)
     const TCommandLine line =
         ParseCommandLine(CommandTable(), {"write", "--port", "ttyUSB1,ttyUSB0", "--port=/dev/pts/7", "--rate=4800", "--channel",
                           "81", "--new-rate", "1200", "--verify", "--json", "--trace"});
-    EXPECT_EQ(line.command, TCommand::Write);
+    EXPECT_EQ(line.command, "write");
     EXPECT_EQ(line.ports, (std::vector<std::string>{"ttyUSB1", "ttyUSB0", "/dev/pts/7"}));
     EXPECT_EQ(line.rateIndex, 2);
     EXPECT_EQ(line.newRateIndex, 0);
@@ -84,9 +84,9 @@ TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)
 
 TEST(CommandLine, HelpWinsOverEverythingElse)
 {
-    EXPECT_EQ(ParseCommandLine(CommandTable(), {"write", "--channel", "99", "--help"}).command, TCommand::Help);
-    EXPECT_EQ(ParseCommandLine(CommandTable(), {"--version"}).command, TCommand::Version);
-    EXPECT_EQ(ParseCommandLine(CommandTable(), {"ports", "--json"}).command, TCommand::Ports);
+    EXPECT_EQ(ParseCommandLine(CommandTable(), {"write", "--channel", "99", "--help"}).asked, TAsked::Help);
+    EXPECT_EQ(ParseCommandLine(CommandTable(), {"--version"}).asked, TAsked::Version);
+    EXPECT_EQ(ParseCommandLine(CommandTable(), {"ports", "--json"}).command, "ports");
 }
 
 }  // namespace

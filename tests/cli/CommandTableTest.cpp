@@ -36,8 +36,8 @@ std::vector<std::string> NameWithRequiredOptions(const TCommandRow& row)
 }
 
 struct TJobRun {
-    std::string row;
-    TCommand command;
+    std::string row;      // whose job ran
+    std::string command;  // the command the parsed line named
 };
 
 // `table` with every job replaced by one that only records which row's job ran.
@@ -70,20 +70,16 @@ TEST(CommandTable, EveryRowWithItsRequiredOptionsRunsItsOwnJob)
             << row.name << ": " << errors.str();
         ASSERT_EQ(ran.size(), 1u) << row.name;
         EXPECT_EQ(ran[0].row, row.name);
-        EXPECT_TRUE(ran[0].command == row.command) << row.name;
+        EXPECT_EQ(ran[0].command, row.name);
         EXPECT_EQ(out.str(), "");
     }
 }
 
-TEST(CommandTable, EveryCommandRunOnPortsOrListingThemHasARowWithAJob)
+TEST(CommandTable, EveryCommandOfTheProgramHasARowWithAJob)
 {
     const TCommandTable table = CommandTable();
-    for (const TCommand command : {TCommand::Ports, TCommand::Read, TCommand::Write, TCommand::Scan}) {
-        const TCommandRow& row = RowOf(table, command);
-        EXPECT_TRUE(static_cast<bool>(row.job)) << row.name;
-        EXPECT_EQ(std::count_if(table.begin(), table.end(), [&](const TCommandRow& r) { return r.name == row.name; }), 1)
-            << row.name;
-    }
+    for (const char* command : {"ports", "read", "write", "scan"})
+        EXPECT_TRUE(static_cast<bool>(RowOf(table, command).job)) << command;
 }
 
 // Where a chain of names once ended in the scan: a command the table has lost is the program's
@@ -99,7 +95,8 @@ TEST(CommandTable, ACommandWithoutARowOrAJobIsALogicErrorNotAScan)
     TCommandTable rowless = WithFakeJobs(CommandTable(), ran);
     rowless.erase(std::find_if(rowless.begin(), rowless.end(), [](const TCommandRow& r) { return r.name == "read"; }));
     TCommandLine line;
-    line.command = TCommand::Read;
+    line.asked = TAsked::Command;
+    line.command = "read";
     line.ports = {"P"};
     line.rateIndex = 0;
     EXPECT_THROW(RunCommand(rowless, line, out, errors), std::logic_error);
@@ -114,7 +111,7 @@ TEST(CommandTable, ARowAloneMakesTheCommand)
 {
     std::vector<TJobRun> ran;
     TCommandTable table = WithFakeJobs(CommandTable(), ran);
-    RowNamed(table, "scan") = {"info", TCommand::Scan, {TOption::Port, TOption::Trace}, {{TOption::Port, "a port to ask"}},
+    RowNamed(table, "scan") = {"info", {TOption::Port, TOption::Trace}, {{TOption::Port, "a port to ask"}},
                                false,
                                [&ran](const TCommandLine& line, std::ostream&, std::ostream&) {
                                    ran.push_back({"info " + line.ports.at(0), line.command});
@@ -141,16 +138,14 @@ TEST(CommandTable, ARowAloneMakesTheCommand)
     EXPECT_EQ(ran.size(), 1u);
 }
 
-// Two rows of one command, or of one name, would have one run the other's job.
-TEST(CommandTable, TwoRowsOfOneCommandOrNameAreALogicError)
+// Two rows of one name would have one run the other's job.
+TEST(CommandTable, TwoRowsOfOneNameAreALogicError)
 {
     std::ostringstream out, errors;
-    for (const auto& change : {+[](TCommandRow& row) { row.name = "scan2"; }, +[](TCommandRow& row) { row.command = TCommand::Help; }}) {
-        TCommandTable table = CommandTable();
-        table.push_back(RowNamed(table, "scan"));
-        change(table.back());
-        EXPECT_THROW(RunProgram(table, {"ports"}, out, errors), std::logic_error);
-    }
+    TCommandTable table = CommandTable();
+    table.push_back(RowNamed(table, "scan"));
+    table.back().job = nullptr;
+    EXPECT_THROW(RunProgram(table, {"ports"}, out, errors), std::logic_error);
 }
 
 }  // namespace
