@@ -67,9 +67,9 @@ std::string CommandsInWords(const TCommandTable& table)
     return ListInWords(names, "or");
 }
 
-std::optional<long> WholeNumber(std::string_view text)
+std::optional<long long> WholeNumber(std::string_view text)
 {
-    long value = 0;
+    long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<long> WholeNumber(std::string_view text)
 int RateIndexGiven(TOption option, const std::string& text)
 {
     const auto number = WholeNumber(text);
-    if (number && *number > 0 && *number <= static_cast<long>(UINT32_MAX)) {
+    if (number && *number > 0 && *number <= static_cast<long long>(UINT32_MAX)) {
         if (const auto index = RateIndexOf(static_cast<std::uint32_t>(*number)))
             return *index;
     }
