@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel", "0"}, "--channel '0'"},
         TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel", "4x"}, "--channel '4x'"},
         TBadArguments{{"read", "--port", "P", "--rate", "1300"}, "--rate '1300'"},
-        TBadArguments{{"read", "--port", "P", "--rate=19200"}, "--rate '19200'"},
+        TBadArguments{{"read", "--port", "P", "--rate=1201"}, "--rate '1201'"},
         TBadArguments{{"read", "--port", "P", "--rate", "4294968496"}, "--rate '4294968496'"},  // 2^32 + 1200
         TBadArguments{{"write", "--port", "P", "--rate", "1200", "--channel", "5", "--new-rate", "110"},
                       "--new-rate '110'"},

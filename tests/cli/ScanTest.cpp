@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "protocol/Frames.h"
+#include "protocol/RateTable.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
 
@@ -27,17 +29,28 @@ TEST_P(ScanFindsTheRate, AndTheChannel)
     const auto heard = module->Heard();
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back().lineSpeed, rate);
-    EXPECT_EQ(heard.front().lineSpeed, 9600u);
+    EXPECT_EQ(heard.front().lineSpeed, kRateRows.back().serialRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachRate, ScanFindsTheRate, ::testing::Values(1200u, 2400u, 4800u, 9600u));
+std::vector<std::uint32_t> EveryRate()
+{
+    std::vector<std::uint32_t> rates;
+    for (const TRateRow& row : kRateRows)
+        rates.push_back(row.serialRate);
+    return rates;
+}
 
-// A module that answers at every speed: garbage at 9600 and a reply outside the band at 4800
-// are not taken; its real answer at 2400 is.
+INSTANTIATE_TEST_SUITE_P(EachRate, ScanFindsTheRate, ::testing::ValuesIn(EveryRate()));
+
+// A module that answers at every speed: garbage at the fastest rates and a reply outside the
+// band at the next are not taken; its real answer at 2400 is.
 TEST(Scan, TakesNoRateThatHearsGarbageOrAFrequencyOutsideTheBand)
 {
     const auto module = StartModule(2400, 44, /*requireMatchingSpeed=*/false);
-    module->QueueAnswer(Bytes{0x00, 0xFF, 0x19, 0x00, 0xE0});
+    const int fasterRates = kRateCount - 1 - *RateIndexOf(2400);
+    ASSERT_GE(fasterRates, 2);
+    for (int i = 0; i + 1 < fasterRates; ++i)
+        module->QueueAnswer(Bytes{0x00, 0xFF, 0x19, 0x00, 0xE0});
     Bytes aboveBand(16, 0);
     aboveBand[0] = 0x1B, aboveBand[1] = 0x0F, aboveBand[2] = 0x7D, aboveBand[3] = 0x81;  // 454000001 Hz
     module->QueueAnswer(aboveBand);
