@@ -101,39 +101,44 @@ TEST(CommandTable, ACommandWithoutARowOrAJobIsALogicErrorNotAScan)
     line.rateIndex = 0;
     EXPECT_THROW(RunCommand(rowless, line, out, errors), std::logic_error);
     EXPECT_EQ(RunProgram(rowless, {"read", "--port", "P", "--rate", "1200"}, out, errors), 2);
-    EXPECT_NE(errors.str().find("'read': not a command (ports, write or scan)"), std::string::npos) << errors.str();
+    const std::string refusal = errors.str();
+    EXPECT_EQ(refusal.find("mt307c: 'read': not a command ("), 0u) << refusal;
+    EXPECT_EQ(refusal.find("read", 16), std::string::npos) << refusal;  // not among the commands listed
     EXPECT_TRUE(ran.empty());
 }
 
 // A row alone makes its command: its name, its options and no others, what it requires, its
-// place in the help and in the list of commands. Here the scan's row becomes an `info`.
+// place in the help and in the list of commands. Here the scan's row becomes a `hello`.
 TEST(CommandTable, ARowAloneMakesTheCommand)
 {
     std::vector<TJobRun> ran;
     TCommandTable table = WithFakeJobs(CommandTable(), ran);
-    RowNamed(table, "scan") = {"info", {TOption::Port, TOption::Trace}, {{TOption::Port, "a port to ask"}},
+    RowNamed(table, "scan") = {"hello", {TOption::Port, TOption::Trace}, {{TOption::Port, "a port to ask"}},
                                false,
                                [&ran](const TCommandLine& line, std::ostream&, std::ostream&) {
-                                   ran.push_back({"info " + line.ports.at(0), line.command});
+                                   ran.push_back({"hello " + line.ports.at(0), line.command});
                                    return 0;
                                },
-                               "  info  --port P             what the module says of itself"};
+                               "  hello --port P             a row of the test's own"};
     const auto run = [&table](const std::vector<std::string>& arguments) {
         std::ostringstream out, errors;
         const int code = RunProgram(table, arguments, out, errors);
         return std::make_pair(code, out.str() + errors.str());
     };
 
-    EXPECT_EQ(run({"info", "--port", "ttyUSB3", "--trace"}).first, 0);
+    EXPECT_EQ(run({"hello", "--port", "ttyUSB3", "--trace"}).first, 0);
     ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(ran[0].row, "info ttyUSB3");
-    EXPECT_EQ(run({"info"}), std::make_pair(2, std::string("mt307c: --port: info needs a port to ask\n")));
-    EXPECT_EQ(run({"info", "--port", "P", "--rate", "1200"}),
-              std::make_pair(2, std::string("mt307c: --rate: not an option of info\n")));
-    EXPECT_EQ(run({"scan", "--port", "P"}),
-              std::make_pair(2, std::string("mt307c: 'scan': not a command (ports, read, write or info)\n")));
+    EXPECT_EQ(ran[0].row, "hello ttyUSB3");
+    EXPECT_EQ(run({"hello"}), std::make_pair(2, std::string("mt307c: --port: hello needs a port to ask\n")));
+    EXPECT_EQ(run({"hello", "--port", "P", "--rate", "1200"}),
+              std::make_pair(2, std::string("mt307c: --rate: not an option of hello\n")));
+    const auto [code, refusal] = run({"scan", "--port", "P"});
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(refusal.find("mt307c: 'scan': not a command ("), 0u) << refusal;
+    EXPECT_NE(refusal.find(" hello)\n"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("scan", 16), std::string::npos) << refusal;
     const std::string help = run({"--help"}).second;
-    EXPECT_NE(help.find("\n  info  --port P             what the module says of itself\n\nOptions:"), std::string::npos);
+    EXPECT_NE(help.find("\n  hello --port P             a row of the test's own\n\nOptions:"), std::string::npos);
     EXPECT_EQ(help.find("  scan  --port P"), std::string::npos);
     EXPECT_EQ(ran.size(), 1u);
 }
