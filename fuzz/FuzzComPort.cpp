@@ -1,21 +1,20 @@
 // The fuzz build's platform, linked in place of serial/posix/ComPortPlatform.cpp and
-// serial/posix/TComThread.cpp: the port's own rules (serial/TComPort.cpp) and the event thread's
-// shared part run as they are, over a TFuzzLine instead of a device. Set the line as the port's
-// sync target before the first Open.
+// serial/posix/TComThread.cpp: the port's own rules (serial/TComPort.cpp), the event thread's
+// shared part and what POSIX codes mean (serial/posix/SystemCodeMeaning.cpp) run as they are,
+// over a TFuzzLine instead of a device. Set the line as the port's sync target before the
+// first Open.
 //
 // The event thread here watches without a thread: a real one per Open (and its stop signal)
 // cost a clone, two stacks' mappings and a sanitizer thread record per input, which made the
 // target slow and its memory grow with every run. Nothing is ever handed over: the harness calls
 // the idle drain and the hang-up report itself, as the window's thread would serve them.
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
 #include "fuzz/FuzzLine.h"
 #include "serial/ComPortPlatform.h"
 #include "serial/EComPort.h"
-#include "serial/SystemCodeMeaning.h"
 #include "serial/TComPort.h"
 #include "serial/TComThread.h"
 
@@ -60,21 +59,6 @@ struct TComPortPlatform::TState {};
 TComPortPlatform::TComPortPlatform(TComPort& port) : port_(port) {}
 
 TComPortPlatform::~TComPortPlatform() = default;
-
-bool TComPortPlatform::IdleLossRaises()
-{
-    return true;
-}
-
-int TComPortPlatform::InvalidArgumentCode()
-{
-    return EINVAL;
-}
-
-bool TComPortPlatform::DeviceIsGone(const EComPort& failure)
-{
-    return SystemCodeMeaning(failure) == TSystemCodeMeaning::DeviceGone;
-}
 
 void TComPortPlatform::OpenDevice()
 {

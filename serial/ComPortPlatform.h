@@ -9,8 +9,9 @@ class TComThread;
 
 // The platform's part of one TComPort: its open device and the system calls on it, kept out of
 // the public header as Qt keeps QSerialPortPrivate. Declared once, defined by each platform in
-// a file of its own (serial/posix/ComPortPlatform.cpp, serial/windows/ComPortPlatform.cpp; the
-// fuzz build links fuzz/FuzzComPort.cpp as a third). The rules over these calls (their order,
+// its folder (ComPortPlatform.cpp; the rules that follow from a system code in
+// SystemCodeMeaning.cpp); the fuzz build links fuzz/FuzzComPort.cpp in place of POSIX's
+// ComPortPlatform.cpp, as a third platform. The rules over these calls (their order,
 // the checks, the release of a lost device) are the port's, in serial/TComPort.cpp. Each call
 // that fails raises EComPort with its number and the system's code.
 class TComPortPlatform {

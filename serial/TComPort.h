@@ -9,7 +9,6 @@
 
 class TComSyncTarget;
 class TComTransferObserver;
-class EComPort;
 class TComThread;
 class TComPortPlatform;
 

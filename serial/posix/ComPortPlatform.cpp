@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "serial/SystemCodeMeaning.h"
 #include "serial/TComPort.h"
 #include "serial/posix/Deadline.h"
 #include "serial/posix/ExclusiveDevice.h"
@@ -99,21 +98,6 @@ TComPortPlatform::~TComPortPlatform() = default;
 void TComPortPlatformAccess::SetPortHardwareQuery(TComPort& port, TPortHardwareQuery query)
 {
     TComPortPlatform::Of(port).state_->hardwareQuery = std::move(query);
-}
-
-bool TComPortPlatform::IdleLossRaises()
-{
-    return true;
-}
-
-int TComPortPlatform::InvalidArgumentCode()
-{
-    return EINVAL;
-}
-
-bool TComPortPlatform::DeviceIsGone(const EComPort& failure)
-{
-    return SystemCodeMeaning(failure) == TSystemCodeMeaning::DeviceGone;
 }
 
 void TComPortPlatform::OpenDevice()

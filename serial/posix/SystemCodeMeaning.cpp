@@ -1,6 +1,11 @@
+// What an errno means to the port, and the port's rules that follow from it; the fuzz build's
+// port (fuzz/FuzzComPort.cpp) shares them.
+
 #include "serial/SystemCodeMeaning.h"
 
 #include <cerrno>
+
+#include "serial/ComPortPlatform.h"
 
 TSystemCodeMeaning SystemCodeMeaning(int systemCode, TSystemCodeOrigin origin)
 {
@@ -20,4 +25,20 @@ TSystemCodeMeaning SystemCodeMeaning(int systemCode, TSystemCodeOrigin origin)
     case EINVAL: return TSystemCodeMeaning::NoSuchRequest;
     default: return TSystemCodeMeaning::Other;
     }
+}
+
+bool TComPortPlatform::DeviceIsGone(const EComPort& failure)
+{
+    return SystemCodeMeaning(failure) == TSystemCodeMeaning::DeviceGone;
+}
+
+int TComPortPlatform::InvalidArgumentCode()
+{
+    return EINVAL;
+}
+
+// Nothing was asked of the port, but a device gone is still reported, as a transfer would.
+bool TComPortPlatform::IdleLossRaises()
+{
+    return true;
 }

@@ -81,18 +81,6 @@ TComPortPlatform::TComPortPlatform(TComPort& port) : port_(port), state_(std::ma
 
 TComPortPlatform::~TComPortPlatform() = default;
 
-// Under Wine the idle drain often meets a hang-up before the event thread does: letting go
-// without a message keeps the two ways of finding it the same.
-bool TComPortPlatform::IdleLossRaises()
-{
-    return false;
-}
-
-int TComPortPlatform::InvalidArgumentCode()
-{
-    return ERROR_INVALID_PARAMETER;
-}
-
 bool TComPortPlatform::DeviceIsGone(const EComPort&)
 {
     return CommDeviceIsGone(device_->Api(), device_->Handle());

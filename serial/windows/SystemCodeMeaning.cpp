@@ -1,6 +1,10 @@
+// What a GetLastError() code means to the port, and the port's rules that follow from it.
+
 #include "serial/SystemCodeMeaning.h"
 
 #include <windows.h>
+
+#include "serial/ComPortPlatform.h"
 
 // Whether a device is gone is never read from a code here: see CommDeviceIsGone
 // (serial/windows/CommApi.h).
@@ -20,4 +24,16 @@ TSystemCodeMeaning SystemCodeMeaning(int systemCode, TSystemCodeOrigin origin)
     case ERROR_PATH_NOT_FOUND: return TSystemCodeMeaning::NoSuchPort;
     default: return TSystemCodeMeaning::Other;
     }
+}
+
+int TComPortPlatform::InvalidArgumentCode()
+{
+    return ERROR_INVALID_PARAMETER;
+}
+
+// Under Wine the idle drain often meets a hang-up before the event thread does: letting go
+// without a message keeps the two ways of finding it the same.
+bool TComPortPlatform::IdleLossRaises()
+{
+    return false;
 }
