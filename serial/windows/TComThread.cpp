@@ -107,7 +107,8 @@ void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE 
         DWORD error = ERROR_SUCCESS;
         if (!api.WaitCommEvent(device, &wait->mask, &wait->overlapped)) {
             error = api.LastError();
-            if (SystemCodeMeaning(static_cast<int>(error), TSystemCodeOrigin::OpenPort) == TSystemCodeMeaning::Pending) {
+            const TSystemCodeMeaning meaning = SystemCodeMeaning(static_cast<int>(error), TSystemCodeOrigin::OpenPort);
+            if (meaning == TSystemCodeMeaning::Pending) {
                 const HANDLE signals[2] = {stopSignal, wait->done.Get()};
                 const DWORD woken = ::WaitForMultipleObjects(2, signals, FALSE, INFINITE);
                 DWORD ignored = 0;
