@@ -1,19 +1,22 @@
-// The device calls of the fuzz build's port object, linked in place of serial/posix/TComPort.cpp:
-// the port's own rules (serial/TComPort.cpp) run as they are, over a TFuzzLine instead of a
-// device. Set the line as the port's sync target before the first Open.
+// The fuzz build's platform, linked in place of serial/posix/ComPortPlatform.cpp and
+// serial/posix/TComThread.cpp: the port's own rules (serial/TComPort.cpp), the event thread's
+// shared part and what POSIX codes mean (serial/posix/SystemCodeMeaning.cpp) run as they are,
+// over a TFuzzLine instead of a device. Set the line as the port's sync target before the
+// first Open.
+//
+// The event thread here watches without a thread: a real one per Open (and its stop signal)
+// cost a clone, two stacks' mappings and a sanitizer thread record per input, which made the
+// target slow and its memory grow with every run. Nothing is ever handed over: the harness calls
+// the idle drain and the hang-up report itself, as the window's thread would serve them.
 
-#include <sys/eventfd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
 #include "fuzz/FuzzLine.h"
+#include "serial/ComPortPlatform.h"
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "serial/TComThread.h"
-#include "serial/posix/UniqueFd.h"
-#include "serial/posix/ComWatchedDevice.h"
 
 namespace {
 
@@ -27,100 +30,95 @@ TFuzzLine& LineOf(TComSyncTarget* target)
 
 }  // namespace
 
-struct TComPort::TDevice {
+// What the event thread watches: nothing, so that the port stays watched while open.
+struct TComWatchedDevice {};
+
+struct TComThread::TStopSignal {};
+
+TComThread::TComThread(const TComWatchedDevice&, TComPort& port, TComSyncTarget* target) : handOff_(port, target) {}
+
+TComThread::~TComThread()
+{
+    Stop();
+}
+
+void TComThread::SignalStop() noexcept {}
+
+struct TComPortPlatform::TDevice {
     explicit TDevice(TFuzzLine& owner) : line(owner) {}
     ~TDevice() { line.LoseDevice(); }
     TDevice(const TDevice&) = delete;
     TDevice& operator=(const TDevice&) = delete;
 
     TFuzzLine& line;
-    // What the event thread watches: never readable, so that the port stays watched and its
-    // idle drain is the harness's to call, while nothing is ever posted.
-    TUniqueFd quiet{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     bool lineSet = false;  // the first line setting is the line's Open itself
 };
 
-struct TComPort::TPlatform {};
+struct TComPortPlatform::TState {};
 
-void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
+TComPortPlatform::TComPortPlatform(TComPort& port) : port_(port) {}
+
+TComPortPlatform::~TComPortPlatform() = default;
+
+void TComPortPlatform::OpenDevice()
 {
-    delete device;
+    auto device = std::make_unique<TDevice>(LineOf(port_.syncTarget_));
+    device->line.Open(port_.BaudRate());
+    device_ = std::move(device);
 }
 
-void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
+void TComPortPlatform::PrepareDevice() {}
+
+void TComPortPlatform::SetLine(std::uint32_t)
 {
-    delete platform;
-}
-
-TComPort::TComPort() = default;
-
-bool TComPort::IdleLossRaises()
-{
-    return true;
-}
-
-int TComPort::InvalidArgumentCode()
-{
-    return EINVAL;
-}
-
-bool TComPort::DeviceIsGone(const EComPort& failure)
-{
-    const int code = failure.SystemCode();
-    return code == EIO || code == ENXIO || code == ENODEV;
-}
-
-TComPort::TDevicePointer TComPort::OpenDevice()
-{
-    TDevicePointer device(new TDevice(LineOf(syncTarget_)));
-    device->line.Open(baudRate_);
-    return device;
-}
-
-void TComPort::PrepareDevice(TDevice&) {}
-
-void TComPort::SetLine(TDevice& device, std::uint32_t)
-{
-    if (!device.lineSet) {
-        device.lineSet = true;
+    if (!device_->lineSet) {
+        device_->lineSet = true;
         return;
     }
-    device.line.SetSpeed(baudRate_);
+    device_->line.SetSpeed(port_.BaudRate());
 }
 
-void TComPort::SetDeviceTimeouts(TDevice&) {}
+void TComPortPlatform::SetDeviceTimeouts() {}
 
-std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
+std::unique_ptr<TComThread> TComPortPlatform::StartEventThread()
 {
-    if (!device.quiet)
-        std::abort();
-    return std::make_unique<TComThread>(TComWatchedDevice{device.quiet.Get()}, *this, syncTarget_);
+    return std::make_unique<TComThread>(TComWatchedDevice{}, port_, port_.syncTarget_);
 }
 
-void TComPort::ReadModemStatus()
+void TComPortPlatform::ReadModemLines()
 {
     device_->line.ReadModemStatus();
 }
 
-void TComPort::PurgeDevice()
+void TComPortPlatform::PurgeDevice()
 {
     device_->line.Close();
 }
 
-void TComPort::DropUnsentOutput() noexcept {}
+void TComPortPlatform::DropUnsentOutput() noexcept {}
 
-int TComPort::SendToDevice(const void* buffer, int count)
+void TComPortPlatform::CloseDevice() noexcept
+{
+    device_.reset();
+}
+
+int TComPortPlatform::Send(const void* buffer, int count)
 {
     device_->line.Write(buffer, count);
     return count > 0 ? count : 0;
 }
 
-int TComPort::ReceiveFromDevice(void* buffer, int count)
+int TComPortPlatform::Receive(void* buffer, int count)
 {
     return device_->line.Read(buffer, count);
 }
 
-int TComPort::BytesWaiting()
+int TComPortPlatform::InputQueueLength()
 {
     return device_->line.Waiting();
+}
+
+void TComPortPlatform::QueryLineStatus()
+{
+    InputQueueLength();
 }

@@ -20,8 +20,7 @@ class TFuzzInput;
 // did with the port. Whether a failure leaves the port open is the port object's own rule.
 //
 // The port object reaches it through its sync target pointer: no global state is needed, and
-// since the event thread of the fuzz port watches a descriptor that never becomes ready,
-// nothing is ever posted to it.
+// since the event thread of the fuzz port watches nothing, nothing is ever posted to it.
 class TFuzzLine : public TComSyncTarget {
 public:
     enum class TCall { Open, SetSpeed, Write, Read, Close };

@@ -3,15 +3,17 @@
 // harness checks what the operations did with the port, the I/O buffer and the controls.
 //
 // The input is a sequence of steps (at most kMaxSteps), each a byte S and what the step takes:
-//   S bits 0-1  the rate the user has picked in ComboBox1 (index 0-3)
+//   S bits 0-1  with bits 5-7 below 6 as the higher bits (R = bits 0-1 + 4 * bits 5-7), the row
+//               of the rate table the user has picked in ComboBox1: R % kRateCount
 //   S bits 2-4  0-2: "Odczyt" (read); 3-4: "Zapis" (write); 5: pick the channel of the next
-//               byte (% 81) if ComboBox2 is enabled, then "Zapis"; 6: pick the port named by the
-//               next byte (% 3) in the port selector; 7: bytes arrive (a chunk) just before the
-//               next operation, too late for the idle drain.
+//               byte (% kChannelCount) if ComboBox2 is enabled, then "Zapis"; 6: pick the port
+//               named by the next byte (% 3) in the port selector; 7: bytes arrive (a chunk) just
+//               before the next operation, too late for the idle drain.
 //               "Zapis" while the window has it disabled clicks "Odczyt", the one button enabled.
-//   S bits 5-7  all set: a byte F follows, and device call number F & 7 of this step fails;
-//               F >> 3 picks the failure (tables in FuzzLine.cpp). 6: after the step the line
-//               hangs up while the window is idle, and the event thread reports it.
+//   S bits 5-7  7: a byte F follows, and device call number F & 7 of this step fails; F >> 3
+//               picks the failure (tables in FuzzLine.cpp). 6: after the step the line hangs up
+//               while the window is idle, and the event thread reports it. Both pick among the
+//               first four rows only.
 // The module answers each frame with a chunk: a length byte (& 31), then that many bytes; bytes
 // that one read leaves are the next read's first ones. The end of the input is a silent module.
 
@@ -30,6 +32,8 @@
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
 #include "operations/WriteOperation.h"
+#include "protocol/ChannelPlan.h"
+#include "protocol/RateTable.h"
 #include "serial/EComPort.h"
 #include "serial/TComPort.h"
 #include "tests/support/RecordingView.h"
@@ -38,20 +42,15 @@ namespace {
 
 constexpr int kMaxSteps = 64;
 
-// What the module and the user see of the protocol, written out here rather than taken from
-// protocol/, so that the checks do not repeat the code they check.
-struct TRate {
-    TBaudRate speed;
-    std::uint32_t serialRate;
-    std::uint32_t pairedRate;
-};
-constexpr TRate kRates[4] = {
-    {br1200, 1200, 9600}, {br2400, 2400, 9600}, {br4800, 4800, 19200}, {br9600, 9600, 19200}};
+// The rows and the number of channels are the table's (protocol/), so that a row added there
+// is fuzzed too; what the frames and replies carry is written out here, so that the checks do
+// not repeat the code they check.
+constexpr int kRateChoices = 24;  // R's range
+static_assert(kRateCount <= kRateChoices, "a step cannot pick every rate row");
 
 constexpr std::uint32_t kLowestChannelHz = 414000000;
 constexpr std::uint32_t kHighestChannelHz = 454000000;
 constexpr std::uint32_t kChannelStepHz = 500000;
-constexpr int kChannels = 81;
 constexpr std::size_t kFrequencyBytes = 4;
 
 constexpr std::array<std::uint8_t, 3> kReadFrame = {0xAA, 0xFA, 0xE1};
@@ -195,9 +194,10 @@ bool TSession::RunStep()
     if (input_.AtEnd())
         return false;
     const std::uint8_t step = input_.Byte();
-    view_.rateIndex = step & 3;
-    const bool hangUpWhileIdle = (step >> 5) == 6;
-    if ((step >> 5) == 7) {
+    const int high = step >> 5;
+    const bool hangUpWhileIdle = high == 6;
+    view_.rateIndex = ((step & 3) + (high < 6 ? 4 * high : 0)) % kRateCount;
+    if (high == 7) {
         const std::uint8_t fault = input_.Byte();
         line_.ArmFailure(fault & 7, static_cast<std::uint8_t>(fault >> 3));
     }
@@ -210,7 +210,7 @@ bool TSession::RunStep()
     case 3:
     case 4: WriteIfEnabled(); break;
     case 5: {
-        const int channel = input_.Byte() % kChannels;
+        const int channel = input_.Byte() % kChannelCount;
         if (view_.selectorEnabled)
             view_.channelIndex = channel;
         WriteIfEnabled();
@@ -295,14 +295,14 @@ std::optional<EComPort> TSession::Attempt(Operation operation)
 void TSession::Read()
 {
     const TBefore before = Snapshot();
-    const TRate& rate = kRates[before.rateIndex];
+    const TRateRow& rate = kRateRows[static_cast<std::size_t>(before.rateIndex)];
     TReadResult result;
     const auto failure = Attempt([this, &result] { result = ReadOperation(port_, view_, state_); });
 
     std::vector<TCall> expected;
     if (!before.open)
         expected.push_back(TCall::Open);
-    if (before.storedSpeed != rate.speed)
+    if (before.storedSpeed != rate.portSetting)
         expected.push_back(TCall::SetSpeed);
     expected.insert(expected.end(), {TCall::Write, TCall::Read});
     const auto records = RecordsSince(before);
@@ -322,14 +322,14 @@ void TSession::Read()
             lineSpeed = record.Speed;
             break;
         case TCall::SetSpeed:
-            FUZZ_CHECK(record.Speed == rate.speed);
+            FUZZ_CHECK(record.Speed == rate.portSetting);
             lineSpeed = record.Speed;
             break;
         case TCall::Write:
             FUZZ_CHECK(record.Buffer == state_.IOBuffer.data() && record.Count == 3);
             FUZZ_CHECK(Equal(record.Bytes, kReadFrame));
             FUZZ_CHECK(record.Speed == lineSpeed);
-            FUZZ_CHECK(lineSpeed == rate.speed || before.storedSpeed == rate.speed);
+            FUZZ_CHECK(lineSpeed == rate.portSetting || before.storedSpeed == rate.portSetting);
             std::copy(kReadFrame.begin(), kReadFrame.end(), ioBuffer.begin());
             break;
         case TCall::Read:
@@ -359,7 +359,7 @@ void TSession::Read()
     if (received >= kFrequencyBytes && hz >= kLowestChannelHz && hz <= kHighestChannelHz) {
         const int channel = ChannelOf(hz);
         FUZZ_CHECK(result.channelIndex == channel);
-        FUZZ_CHECK(channel >= 0 && channel < kChannels);
+        FUZZ_CHECK(channel >= 0 && channel < kChannelCount);
         FUZZ_CHECK(NominalHz(channel) - 1 <= hz && hz < NominalHz(channel) + kChannelStepHz);
         FUZZ_CHECK(view_.status == kReadOk);
         FUZZ_CHECK(view_.channelIndex == channel);
@@ -374,7 +374,7 @@ void TSession::Read()
         FUZZ_CHECK(calls == (std::vector<std::string>{Status(kWait), "repaint", "selector:0", "write:0",
                                                       Status(kReadFailed), "repaint"}));
     }
-    FUZZ_CHECK(port_.BaudRate() == rate.speed);
+    FUZZ_CHECK(port_.BaudRate() == rate.portSetting);
     FUZZ_CHECK(line_.IsOpen() && line_.Speed() == lineSpeed);
 }
 
@@ -390,13 +390,13 @@ void TSession::Write()
 {
     const TBefore before = Snapshot();
     // The window enables "Zapis" only with a channel selected, by a successful read.
-    FUZZ_CHECK(before.channel >= 0 && before.channel < kChannels);
-    const TRate& rate = kRates[before.rateIndex];
+    FUZZ_CHECK(before.channel >= 0 && before.channel < kChannelCount);
+    const TRateRow& rate = kRateRows[static_cast<std::size_t>(before.rateIndex)];
     TWriteResult result;
     const auto failure = Attempt([this, &result] { result = WriteOperation(port_, view_, state_); });
 
     std::vector<TCall> expected = {TCall::Write, TCall::Read, TCall::Write, TCall::Read, TCall::Write, TCall::Read};
-    if (before.open && before.storedSpeed != rate.speed)
+    if (before.open && before.storedSpeed != rate.portSetting)
         expected.push_back(TCall::SetSpeed);
     const auto records = RecordsSince(before);
     CheckDeviceCalls(records, expected, failure);
@@ -435,7 +435,7 @@ void TSession::Write()
             ++acksRead;
             break;
         case TCall::SetSpeed:
-            FUZZ_CHECK(record.Speed == rate.speed);
+            FUZZ_CHECK(record.Speed == rate.portSetting);
             lineSpeed = record.Speed;
             break;
         case TCall::Open:
@@ -466,9 +466,9 @@ void TSession::Write()
     FUZZ_CHECK(view_.selectorEnabled && view_.writeEnabled);
     FUZZ_CHECK(ViewCallsSince(before) ==
                (std::vector<std::string>{Status(kWait), "repaint", "repaint", Status(outcome), "repaint"}));
-    FUZZ_CHECK(port_.BaudRate() == rate.speed);
+    FUZZ_CHECK(port_.BaudRate() == rate.portSetting);
     FUZZ_CHECK(line_.Speed() == lineSpeed);
-    FUZZ_CHECK(lineSpeed == rate.speed || before.storedSpeed == rate.speed);
+    FUZZ_CHECK(lineSpeed == rate.portSetting || before.storedSpeed == rate.portSetting);
 }
 
 // The port selector writes the picked name into the port object, which moves an open port to

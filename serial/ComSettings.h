@@ -2,12 +2,23 @@
 
 #include <cstdint>
 
-// The port object's settings, with the values this tool stores for its port.
+// The port object's settings, with the values this tool stores for its port (8N1, no flow
+// control, DTR and RTS disabled, 1024-byte queues, 1000 ms time-outs, every event).
+//
+// What each platform applies. Windows hands the line fields (data, parity and stop bits, flow
+// control, DiscardNull, EventChar) to SetCommState, the queue sizes to SetupComm, the time-outs
+// to SetCommTimeouts and the event mask to SetCommMask. POSIX applies none of the line fields:
+// its line is always raw 8N1 with no flow control and DTR and RTS lowered, which is what the
+// stored values ask for; it leaves the queue sizes to the kernel, takes the total time-outs in
+// its own transfer loops (ReadInterval is not used) and watches input and hang-ups whatever the
+// event mask says. Both take the speed from the port's rate (CustomBaudRate for brCustom).
 enum TDataBits { dbFive, dbSix, dbSeven, dbEight };
 enum TParityBits { prNone, prOdd, prEven, prMark, prSpace };
 enum TStopBits { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
 enum TDTRFlowControl { dtrDisable, dtrEnable, dtrHandshake };
 enum TRTSFlowControl { rtsDisable, rtsEnable, rtsHandshake, rtsToggle };
+// The component's stored value of how events reach the window; nothing reads it (hand-offs
+// always go through the port's sync target).
 enum TSyncMethod { smThreadSync, smWindowSync, smNone };
 
 // Port events, as mask bits.
@@ -72,7 +83,9 @@ struct TComSettings {
     TComBuffer Buffer;
     TComTimeouts Timeouts;
     TComEvents Events = kAllComEvents;
-    bool TriggersOnRxChar = false;  // off: received data is drained and discarded while idle
+    // The component's stored values; nothing reads them. Received data is always drained and
+    // discarded while idle, as with TriggersOnRxChar off.
+    bool TriggersOnRxChar = false;
     TSyncMethod SyncMethod = smThreadSync;
     std::uint32_t CustomBaudRate = 9600;
 };

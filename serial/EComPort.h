@@ -18,7 +18,8 @@ enum TComErrorNumber : int {
 };
 
 // Every failure of the serial layer. The message is the error's text, followed by
-// " (Error: <errno>)" when a system error code is known (> 0).
+// " (Error: <code>)" when a system code is known (> 0): on POSIX the errno of the failing call,
+// on Windows its GetLastError() (serial/SystemCodeMeaning.h says what each means).
 class EComPort : public std::runtime_error {
 public:
     EComPort(TComErrorNumber number, int systemCode);
@@ -29,7 +30,8 @@ public:
     bool DeviceGone() const { return deviceGone_; }
 
     TComErrorNumber ErrorNumber() const { return number_; }
-    // The errno of the failing call, or -1 when there is none.
+    // The system code of the failing call (POSIX: errno; Windows: GetLastError()), or -1 when
+    // there is none.
     int SystemCode() const { return systemCode_; }
 
     static const char* Text(TComErrorNumber number);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "serial/ComPortPlatform.h"
 #include "serial/EComPort.h"
 #include "serial/TComThread.h"
 #include "serial/TComTransferObserver.h"
@@ -14,13 +15,15 @@ auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
     try {
         return transfer();
     } catch (const EComPort& failure) {
-        if (Connected() && DeviceIsGone(failure)) {
+        if (Connected() && platform_->DeviceIsGone(failure)) {
             LetGoOfLostDevice();
             throw failure.AsDeviceGone();
         }
         throw;
     }
 }
+
+TComPort::TComPort() : platform_(std::make_unique<TComPortPlatform>(*this)) {}
 
 TComPort::~TComPort()
 {
@@ -30,6 +33,16 @@ TComPort::~TComPort()
         // A purge the device refused; it is released below all the same.
     }
     ReleaseDevice();
+}
+
+TComPortPlatform& TComPortPlatform::Of(TComPort& port)
+{
+    return *port.platform_;
+}
+
+bool TComPort::Connected() const
+{
+    return platform_->HasDevice();
 }
 
 void TComPort::SetPort(const std::string& port)
@@ -48,17 +61,17 @@ void TComPort::SetBaudRate(TBaudRate rate)
     if (rate == baudRate_)
         return;
     if (rate < brCustom || rate >= kBaudRateCount)
-        throw EComPort(CE_SetStateFailed, InvalidArgumentCode());
+        throw EComPort(CE_SetStateFailed, TComPortPlatform::InvalidArgumentCode());
     baudRate_ = rate;
     if (Connected())
-        RunTransfer([this] { SetLineSpeed(*device_); });
+        RunTransfer([this] { ApplyBaudRate(); });
 }
 
 void TComPort::SetTimeouts(const TComTimeouts& timeouts)
 {
     settings_.Timeouts = timeouts;
     if (Connected())
-        RunTransfer([this] { SetDeviceTimeouts(*device_); });
+        RunTransfer([this] { platform_->SetDeviceTimeouts(); });
 }
 
 void TComPort::Open()
@@ -66,18 +79,20 @@ void TComPort::Open()
     if (Connected())
         return;
 
-    // A failure before the port is open drops the device again: nothing stays held.
-    TDevicePointer device = OpenDevice();
-    PrepareDevice(*device);
-    SetLineSpeed(*device);
-    SetDeviceTimeouts(*device);
-    std::unique_ptr<TComThread> thread = StartWatching(*device);
-
-    device_ = std::move(device);
-    thread_ = std::move(thread);
+    try {
+        platform_->OpenDevice();
+        platform_->PrepareDevice();
+        ApplyBaudRate();
+        platform_->SetDeviceTimeouts();
+        thread_ = platform_->StartEventThread();
+    } catch (...) {
+        // A failure before the port is open drops the device again: nothing stays held.
+        platform_->CloseDevice();
+        throw;
+    }
 
     // Only listeners would care about the lines; a failure still leaves the port open.
-    ReadModemStatus();
+    platform_->ReadModemLines();
 }
 
 void TComPort::Close()
@@ -86,9 +101,9 @@ void TComPort::Close()
         return;
     // A device that is gone cannot be purged, but must still be let go of.
     try {
-        PurgeDevice();
+        platform_->PurgeDevice();
     } catch (const EComPort& failure) {
-        if (!DeviceIsGone(failure))
+        if (!platform_->DeviceIsGone(failure))
             throw;
     }
     ReleaseDevice();
@@ -105,20 +120,20 @@ void TComPort::ReleaseDevice() noexcept
         thread_->Stop();  // may run one last drain, which still needs the device
         thread_.reset();
     }
-    device_.reset();
+    platform_->CloseDevice();
     releasing_ = false;
 }
 
 void TComPort::LetGoOfLostDevice() noexcept
 {
-    DropUnsentOutput();
+    platform_->DropUnsentOutput();
     ReleaseDevice();
 }
 
-void TComPort::SetLineSpeed(TDevice& device)
+void TComPort::ApplyBaudRate()
 {
     const std::uint32_t bitsPerSecond = BaudRateToBitsPerSecond(baudRate_, settings_.CustomBaudRate);
-    SetLine(device, bitsPerSecond);
+    platform_->SetLine(bitsPerSecond);
     if (observer_ != nullptr)
         observer_->LineSpeedSet(bitsPerSecond);
 }
@@ -127,32 +142,28 @@ int TComPort::Write(const void* buffer, int count)
 {
     if (!Connected())
         throw EComPort(CE_PortNotOpen, -1);
-    return RunTransfer([&] { return WriteToDevice(buffer, count); });
+    return RunTransfer([&] {
+        const int written = platform_->Send(buffer, count);
+        if (observer_ != nullptr && written > 0)
+            observer_->Sent(static_cast<const std::uint8_t*>(buffer), written);
+        return written;
+    });
 }
 
 int TComPort::Read(void* buffer, int count)
 {
     if (!Connected())
         throw EComPort(CE_PortNotOpen, -1);
-    return RunTransfer([&] { return ReadFromDevice(buffer, count); });
+    return RunTransfer([&] { return ReceiveWithLineStatus(buffer, count); });
 }
 
-int TComPort::WriteToDevice(const void* buffer, int count)
+int TComPort::ReceiveWithLineStatus(void* buffer, int count)
 {
-    const int written = SendToDevice(buffer, count);
-    if (observer_ != nullptr && written > 0)
-        observer_->Sent(static_cast<const std::uint8_t*>(buffer), written);
-    return written;
-}
-
-int TComPort::ReadFromDevice(void* buffer, int count)
-{
-    const int received = ReceiveFromDevice(buffer, count);
+    const int received = platform_->Receive(buffer, count);
     // A read ends early only at its time-out.
     if (observer_ != nullptr && count > 0 && received < count)
         observer_->ReadTimedOut(count, received);
-    // The line status after the transfer; nothing follows from the count itself.
-    BytesWaiting();
+    platform_->QueryLineStatus();
     return received;
 }
 
@@ -167,25 +178,25 @@ void TComPort::HandleEvents(TComEvents events)
     try {
         RunTransfer([&] {
             if ((events & evError) != 0)
-                BytesWaiting();  // the query clears the device's line errors
+                platform_->QueryLineStatus();
             if ((events & evRxChar) != 0)
                 DrainInput();
             if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
-                ReadModemStatus();
+                platform_->ReadModemLines();
         });
     } catch (const EComPort& failure) {
         // The device is let go of either way; nothing was asked of the port.
-        if (!failure.DeviceGone() || IdleLossRaises())
+        if (!failure.DeviceGone() || TComPortPlatform::IdleLossRaises())
             throw;
     }
 }
 
 void TComPort::DrainInput()
 {
-    const int waiting = BytesWaiting();
+    const int waiting = platform_->InputQueueLength();
     if (waiting > 0) {
         std::vector<std::uint8_t> discarded(static_cast<std::size_t>(waiting));
-        ReadFromDevice(discarded.data(), waiting);
+        ReceiveWithLineStatus(discarded.data(), waiting);
     }
 }
 

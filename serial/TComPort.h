@@ -9,8 +9,8 @@
 
 class TComSyncTarget;
 class TComTransferObserver;
-class EComPort;
 class TComThread;
+class TComPortPlatform;
 
 // One serial port. Every call runs on the user-interface thread; every failure raises
 // EComPort. While open, an event thread watches the device and hands received data to the
@@ -25,7 +25,7 @@ public:
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
 
-    bool Connected() const { return device_ != nullptr; }
+    bool Connected() const;
 
     const std::string& Port() const { return port_; }
     // Same text (case counts): nothing. Otherwise stored, and an open port is reopened on it.
@@ -35,7 +35,8 @@ public:
     // Same value: nothing. Otherwise stored, and applied at once on an open port.
     void SetBaudRate(TBaudRate rate);
 
-    // Settings handed to the system; the stored form's values by default.
+    // The stored settings, the form's values by default. Not all of them reach the system: see
+    // serial/ComSettings.h for what each platform applies.
     const TComSettings& Settings() const { return settings_; }
 
     void Open();   // no-op when open
@@ -55,8 +56,7 @@ public:
     // drain, which reads what is waiting and discards it. For evHangUp: the port lets go of the
     // device at once, without raising (nothing was asked of it), so that the kernel can give
     // the device back under its name and the next Open reaches it. On Windows a drain or status
-    // query that finds the device gone lets go of it the same way (under Wine the drain
-    // meets a hang-up before the event thread does about every other time); other failures raise.
+    // query that finds the device gone lets go of it the same way; other failures raise.
     void HandleEvents(TComEvents events);
 
     // For tests and diagnostics: whether the event thread is alive.
@@ -77,53 +77,12 @@ public:
     void SetTransferObserver(TComTransferObserver* observer) { observer_ = observer; }
 
 private:
-    // The rules (the checks, the order of Open, Close, the transfer rule, the events, the
-    // release) are in serial/TComPort.cpp; the system calls below, marked as the platform's, in
-    // serial/posix/TComPort.cpp or serial/windows/TComPort.cpp. Each raises EComPort with its
-    // number and the system's code.
-    struct TDevice;    // the platform's open device
-    struct TPlatform;  // the platform's own state, beyond the device
-    // Deleters defined by the platform, so that shared code can drop what it cannot see.
-    struct TDropDevice { void operator()(TDevice* device) const noexcept; };
-    struct TDropPlatform { void operator()(TPlatform* platform) const noexcept; };
-    using TDevicePointer = std::unique_ptr<TDevice, TDropDevice>;
-    // Where tests of one platform reach the seams that play its hardware; declared in that
-    // platform's own headers.
-    friend struct TComPortPlatformAccess;
+    // The system calls are the platform's (serial/ComPortPlatform.h), which reads the stored
+    // values below.
+    friend class TComPortPlatform;
 
-    // The platform's steps of Open, in the order Open takes them: the port's device opened for
-    // this program alone (error 1); what the device needs before its line (Windows: the queue
-    // sizes, error 9; POSIX: a check of what is behind the port, then DTR and RTS lowered); the
-    // whole line at a speed (error 7); the time-outs (error 8; POSIX keeps them itself); the
-    // event thread started on it; the modem lines read (error 11), the port being open by then.
-    TDevicePointer OpenDevice();
-    void PrepareDevice(TDevice& device);
-    void SetLine(TDevice& device, std::uint32_t bitsPerSecond);
-    void SetDeviceTimeouts(TDevice& device);
-    std::unique_ptr<TComThread> StartWatching(TDevice& device);
-    void ReadModemStatus();
-    // The platform's, on the open port: the purge of Close (error 5); what to do before letting
-    // go of a device that is gone (POSIX: throw its unsent output away, so that close() does
-    // not wait for it); the transfers themselves, which end at the stored time-outs (a read
-    // tells the observer of each chunk it takes); the bytes waiting in the input queue, which
-    // is the line status query too (error 10).
-    void PurgeDevice();
-    void DropUnsentOutput() noexcept;
-    int SendToDevice(const void* buffer, int count);
-    int ReceiveFromDevice(void* buffer, int count);
-    int BytesWaiting();
-    // The platform's: the system code of an invalid argument, and whether a failure on the open
-    // port says the device is gone (unplugged, or the other end hung up); Windows asks the
-    // device itself.
-    static int InvalidArgumentCode();
-    bool DeviceIsGone(const EComPort& failure);
-    // The platform's: whether a drain or status query of a handed-over event that finds the
-    // device gone raises after letting go of it (POSIX), or lets go without a message (Windows).
-    static bool IdleLossRaises();
-
-    void SetLineSpeed(TDevice& device);  // the stored speed, told to the observer
-    int WriteToDevice(const void* buffer, int count);
-    int ReadFromDevice(void* buffer, int count);  // the read, then the line status
+    void ApplyBaudRate();  // the stored speed handed to the line, then told to the observer
+    int ReceiveWithLineStatus(void* buffer, int count);  // the read, then the line status
     void DrainInput();  // reads what is waiting and throws it away
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
     void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
@@ -137,8 +96,7 @@ private:
     std::string port_ = "COM1";
     TBaudRate baudRate_ = br9600;
     TComSettings settings_;
-    TDevicePointer device_;  // set exactly while the port is open
-    std::unique_ptr<TPlatform, TDropPlatform> platform_;
+    std::unique_ptr<TComPortPlatform> platform_;  // holds the device exactly while the port is open
     TComSyncTarget* syncTarget_ = nullptr;
     TComTransferObserver* observer_ = nullptr;
     std::unique_ptr<TComThread> thread_;

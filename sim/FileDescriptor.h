@@ -5,6 +5,8 @@
 #include <utility>
 
 // Sole owner of one file descriptor: closed when the owner goes, never twice.
+// Apart from serial/posix/UniqueFd.h on purpose: the simulator depends on protocol/ alone and
+// shares no code with the port object it tests.
 class TFileDescriptor {
 public:
     TFileDescriptor() = default;

@@ -1,19 +1,13 @@
 #include "operations/FailureHint.h"
 
-#include <windows.h>
-
-std::string SystemCodeHint(const EComPort& failure)
+std::string MeaningHint(TSystemCodeMeaning meaning)
 {
-    // The same codes from any other call say nothing certain about the port.
-    if (failure.ErrorNumber() != CE_OpenFailed)
-        return {};
-    switch (failure.SystemCode()) {
-    case ERROR_ACCESS_DENIED:  // Windows opens a port for one program at a time
+    switch (meaning) {
+    case TSystemCodeMeaning::PortBusy:
         return "Port jest zajęty przez inny program (np. program terminalowy, drugą kopię tego "
                "programu albo usługę modemu lub synchronizacji telefonu): zamknij go i spróbuj "
                "ponownie.";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
+    case TSystemCodeMeaning::NoSuchPort:
         return "Nie ma takiego portu: wybierz z listy port swojego adaptera; jego numer podaje "
                "Menedżer urządzeń w gałęzi „Porty (COM i LPT)”.";
     default:

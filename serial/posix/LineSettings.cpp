@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "serial/SystemCodeMeaning.h"
 #include "serial/posix/SystemFailure.h"
 
 namespace {
@@ -77,19 +78,11 @@ void ApplyLineSettings(int fd, std::uint32_t bitsPerSecond)
     ClearDtrAndRts(fd);
 }
 
-namespace {
-
-bool HasNoModemLines(int error)
-{
-    return error == ENOTTY || error == EINVAL;
-}
-
-}  // namespace
-
 void ClearDtrAndRts(int fd)
 {
     int lines = TIOCM_DTR | TIOCM_RTS;
-    if (::ioctl(fd, TIOCMBIC, &lines) != 0 && !HasNoModemLines(errno))
+    if (::ioctl(fd, TIOCMBIC, &lines) != 0
+        && SystemCodeMeaning(errno, TSystemCodeOrigin::OpenPort) != TSystemCodeMeaning::NoSuchRequest)
         RaiseSystemFailure(CE_SetStateFailed);
 }
 
@@ -97,7 +90,7 @@ int ReadModemStatus(int fd)
 {
     int lines = 0;
     if (::ioctl(fd, TIOCMGET, &lines) != 0) {
-        if (HasNoModemLines(errno))
+        if (SystemCodeMeaning(errno, TSystemCodeOrigin::OpenPort) == TSystemCodeMeaning::NoSuchRequest)
             return 0;
         RaiseSystemFailure(CE_ModemStatFailed);
     }

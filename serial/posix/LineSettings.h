@@ -19,7 +19,8 @@ void SetArbitrarySpeed(int fd, std::uint32_t bitsPerSecond);
 bool SpeedMatches(std::uint32_t asked, std::uint32_t reported);
 
 // The modem control lines. A device without them (a pseudo-terminal, some USB gadgets)
-// answers ENOTTY or EINVAL; that is not a failure: its lines read as off.
+// answers that it has no such request (serial/SystemCodeMeaning.h); that is not a failure: its
+// lines read as off.
 
 // Lowers DTR and RTS; raises EComPort error 7.
 void ClearDtrAndRts(int fd);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "serial/SystemCodeMeaning.h"
 #include "serial/posix/SystemFailure.h"
 
 namespace {
@@ -33,7 +34,7 @@ TPortHardwareReport QueryPortHardware(int fd)
     serial_struct info {};
     if (::ioctl(fd, TIOCGSERIAL, &info) != 0) {
         const int error = errno;
-        if (error == ENOTTY || error == EINVAL)
+        if (SystemCodeMeaning(error, TSystemCodeOrigin::Opening) == TSystemCodeMeaning::NoSuchRequest)
             return {TPortHardware::NotReported, 0};
         return {TPortHardware::NotReported, error};
     }

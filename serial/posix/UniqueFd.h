@@ -5,6 +5,7 @@
 #include <utility>
 
 // Owns one file descriptor from the moment it is created; closes it once.
+// sim/FileDescriptor.h is its twin on purpose: the simulator shares no code with the port.
 class TUniqueFd {
 public:
     TUniqueFd() = default;

@@ -1,7 +1,7 @@
 #include "serial/windows/ExclusiveDevice.h"
 
-#include "serial/EComPort.h"
 #include "serial/windows/CommApi.h"
+#include "serial/windows/SystemFailure.h"
 
 TExclusiveDevice::TExclusiveDevice(TCommApi& api, const std::wstring& device)
     // Reading and writing, no sharing (another program holding the port makes this fail),
@@ -10,13 +10,13 @@ TExclusiveDevice::TExclusiveDevice(TCommApi& api, const std::wstring& device)
                                       FILE_FLAG_OVERLAPPED))
 {
     if (handle_ == INVALID_HANDLE_VALUE)
-        throw EComPort(CE_OpenFailed, static_cast<int>(api_.LastError()));
+        RaiseSystemFailure(CE_OpenFailed, api_.LastError());
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!api_.GetCommState(handle_, &dcb)) {
         const DWORD error = api_.LastError();
         api_.CloseHandle(handle_);
-        throw EComPort(CE_OpenFailed, static_cast<int>(error));
+        RaiseSystemFailure(CE_OpenFailed, error);
     }
 }
 

@@ -11,9 +11,10 @@
 #include <memory>
 #include <system_error>
 
-#include "serial/EComPort.h"
+#include "serial/SystemCodeMeaning.h"
 #include "serial/windows/CommApi.h"
 #include "serial/windows/ComWatchedDevice.h"
+#include "serial/windows/SystemFailure.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE 
         DWORD error = ERROR_SUCCESS;
         if (!api.WaitCommEvent(device, &wait->mask, &wait->overlapped)) {
             error = api.LastError();
-            if (error == ERROR_IO_PENDING) {
+            const TSystemCodeMeaning meaning = SystemCodeMeaning(static_cast<int>(error), TSystemCodeOrigin::OpenPort);
+            if (meaning == TSystemCodeMeaning::Pending) {
                 const HANDLE signals[2] = {stopSignal, wait->done.Get()};
                 const DWORD woken = ::WaitForMultipleObjects(2, signals, FALSE, INFINITE);
                 DWORD ignored = 0;
@@ -150,11 +152,11 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
     : handOff_(port, target), stopSignal_(std::make_unique<TStopSignal>())
 {
     if (stopSignal_->event.Get() == nullptr)
-        throw EComPort(CE_OpenFailed, static_cast<int>(::GetLastError()));
+        RaiseSystemFailure(CE_OpenFailed);
     TCommApi& api = device.api;
     const HANDLE handle = device.handle;
     if (!api.SetCommMask(handle, device.mask))
-        throw EComPort(CE_OpenFailed, static_cast<int>(api.LastError()));
+        RaiseSystemFailure(CE_OpenFailed, api.LastError());
     try {
         // The thread ends before this object does: Stop joins it.
         thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get()] {
@@ -168,7 +170,7 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
             handOff.ThreadEnded();
         });
     } catch (const std::system_error& error) {
-        throw EComPort(CE_OpenFailed, error.code().value());
+        RaiseSystemFailure(CE_OpenFailed, static_cast<DWORD>(error.code().value()));
     }
 }
 

@@ -12,37 +12,28 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
-#include <algorithm>
-#include <string>
 
 #include "serial/EComPort.h"
-#include "serial/TComPort.h"
-#include "tests/support/ManualSyncTarget.h"
-#include "tests/windows/FakeCommApi.h"
+#include "tests/windows/ComPortFakeFixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(HandOffFake, DrainFindingTheDeviceGoneWhileTheNextWaitFailsAtOnceLetsGo)
-{
-    TFakeCommApi api;
-    TCommApiOverride useFake{api};
-    TManualSyncTarget window;
-    TComPort port;
-    port.SetSyncTarget(&window);
-    port.Open();
+using HandOffFake = TComPortFakeOpen;
 
+TEST_F(HandOffFake, DrainFindingTheDeviceGoneWhileTheNextWaitFailsAtOnceLetsGo)
+{
     api.Arrive(EV_RXCHAR);
-    ASSERT_TRUE(window.WaitForPost(1000ms));
+    ASSERT_TRUE(target.WaitForPost(1000ms));
     // The thread waits for its hand-off to be served; from now on the device is gone.
     api.Fail("ClearCommError", ERROR_NOT_READY);
     api.Fail("WaitCommEvent", ERROR_NOT_READY);
 
     // Served on a thread of its own, so that a deadlock fails the test instead of hanging it.
-    std::packaged_task<void()> serve([&window] {
+    std::packaged_task<void()> serve([this] {
         try {
-            window.ProcessPending();
+            target.ProcessPending();
         } catch (const EComPort&) {
             // The drain's failure, which the window would show once.
         }
@@ -64,31 +55,20 @@ TEST(HandOffFake, DrainFindingTheDeviceGoneWhileTheNextWaitFailsAtOnceLetsGo)
 // A drain that finds the device gone lets go of it without a message (nothing was asked of the
 // port), and the event thread, released from that hand-off with its stop already signalled,
 // starts no new wait on the dead handle: a driver might never end it.
-TEST(HandOffFake, DrainFindingTheDeviceGoneLetsGoSilentlyAndStartsNoWait)
+TEST_F(HandOffFake, DrainFindingTheDeviceGoneLetsGoSilentlyAndStartsNoWait)
 {
-    TFakeCommApi api;
-    TCommApiOverride useFake{api};
-    TManualSyncTarget window;
-    TComPort port;
-    port.SetSyncTarget(&window);
-    port.Open();
-
     api.Input({1, 2, 3});
     api.Arrive(EV_RXCHAR);
-    ASSERT_TRUE(window.WaitForPost(1000ms));
+    ASSERT_TRUE(target.WaitForPost(1000ms));
     api.Fail("ReadFile", ERROR_GEN_FAILURE);
     api.Fail("ClearCommError", ERROR_GEN_FAILURE);
-    const auto waitsBefore = [&api] {
-        const auto calls = api.Calls();
-        return std::count(calls.begin(), calls.end(), std::string("WaitCommEvent"));
-    }();
+    const long waitsBefore = Count("WaitCommEvent");
 
-    EXPECT_NO_THROW(window.ProcessPending());
+    EXPECT_NO_THROW(target.ProcessPending());
     api.Heal();
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
-    const auto calls = api.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("WaitCommEvent")), waitsBefore);
+    EXPECT_EQ(Count("WaitCommEvent"), waitsBefore);
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
-#include "serial/TComPort.h"
+#include "serial/ComPortPlatform.h"
 
 #include <windows.h>
 
 #include <cstdint>
 
 #include "serial/EComPort.h"
+#include "serial/SystemCodeMeaning.h"
+#include "serial/TComPort.h"
 #include "serial/windows/CommApi.h"
 #include "serial/windows/CommSettings.h"
 #include "serial/windows/ExclusiveDevice.h"
+#include "serial/windows/SystemFailure.h"
 #include "serial/windows/WideText.h"
 #include "serial/TComThread.h"
 #include "serial/TComTransferObserver.h"
 #include "serial/windows/ComWatchedDevice.h"
 
 namespace {
-
-[[noreturn]] void Raise(TComErrorNumber number, DWORD error)
-{
-    throw EComPort(number, static_cast<int>(error));
-}
 
 // Owns the completion signal of one transfer record.
 class TTransferRecord {
@@ -27,7 +25,7 @@ public:
     {
         overlapped_.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (overlapped_.hEvent == nullptr)
-            Raise(failure, ::GetLastError());
+            RaiseSystemFailure(failure, ::GetLastError());
     }
     ~TTransferRecord() { ::CloseHandle(overlapped_.hEvent); }
     TTransferRecord(const TTransferRecord&) = delete;
@@ -47,15 +45,15 @@ DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, Start
     DWORD transferred = 0;
     if (!start(record.Get())) {
         const DWORD error = api.LastError();
-        if (error != ERROR_IO_PENDING)
-            Raise(failure, error);
+        if (SystemCodeMeaning(static_cast<int>(error), TSystemCodeOrigin::OpenPort) != TSystemCodeMeaning::Pending)
+            RaiseSystemFailure(failure, error);
     }
     if (!api.GetOverlappedResult(device, record.Get(), &transferred, TRUE)) {
         const DWORD error = api.LastError();
-        // Wine ends a read at its total time-out with ERROR_TIMEOUT (and no bytes) where
-        // Windows reports success with what arrived: both are a time-out, not a failure.
-        if (error != ERROR_TIMEOUT)
-            Raise(failure, error);
+        // Wine ends a read at its total time-out this way (and with no bytes) where Windows
+        // reports success with what arrived: both are a time-out, not a failure.
+        if (SystemCodeMeaning(static_cast<int>(error), TSystemCodeOrigin::OpenPort) != TSystemCodeMeaning::TimedOut)
+            RaiseSystemFailure(failure, error);
     }
     return transferred;
 }
@@ -72,94 +70,80 @@ std::string DevicePathForPort(const std::string& port)
 }
 
 // Nothing beyond the device so far.
-struct TComPort::TPlatform {};
+struct TComPortPlatform::TState {};
 
 // The exclusively opened device, under the name the shared header gives it.
-struct TComPort::TDevice : TExclusiveDevice {
+struct TComPortPlatform::TDevice : TExclusiveDevice {
     using TExclusiveDevice::TExclusiveDevice;
 };
 
-void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
-{
-    delete device;
-}
+TComPortPlatform::TComPortPlatform(TComPort& port) : port_(port), state_(std::make_unique<TState>()) {}
 
-void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
-{
-    delete platform;
-}
+TComPortPlatform::~TComPortPlatform() = default;
 
-TComPort::TComPort() = default;
-
-// Under Wine the idle drain meets a hang-up before the event thread does about every other
-// time: letting go without a message keeps the two ways of finding it the same.
-bool TComPort::IdleLossRaises()
-{
-    return false;
-}
-
-int TComPort::InvalidArgumentCode()
-{
-    return ERROR_INVALID_PARAMETER;
-}
-
-bool TComPort::DeviceIsGone(const EComPort&)
+bool TComPortPlatform::DeviceIsGone(const EComPort&)
 {
     return CommDeviceIsGone(device_->Api(), device_->Handle());
 }
 
-TComPort::TDevicePointer TComPort::OpenDevice()
+void TComPortPlatform::OpenDevice()
 {
-    return TDevicePointer(new TDevice(CommApi(), Widen(DevicePathForPort(port_))));
+    device_ = std::make_unique<TDevice>(CommApi(), Widen(DevicePathForPort(port_.Port())));
 }
 
-void TComPort::PrepareDevice(TDevice& device)
+void TComPortPlatform::PrepareDevice()
 {
-    if (!device.Api().SetupComm(device.Handle(), static_cast<DWORD>(settings_.Buffer.InputSize),
-                                static_cast<DWORD>(settings_.Buffer.OutputSize)))
-        Raise(CE_SetupComFailed, device.Api().LastError());
+    const TComBuffer& queues = port_.Settings().Buffer;
+    if (!device_->Api().SetupComm(device_->Handle(), static_cast<DWORD>(queues.InputSize),
+                                  static_cast<DWORD>(queues.OutputSize)))
+        RaiseSystemFailure(CE_SetupComFailed, device_->Api().LastError());
 }
 
-void TComPort::SetLine(TDevice& device, std::uint32_t bitsPerSecond)
+void TComPortPlatform::SetLine(std::uint32_t bitsPerSecond)
 {
-    DCB dcb = BuildDcb(settings_, bitsPerSecond);
-    if (!device.Api().SetCommState(device.Handle(), &dcb))
-        Raise(CE_SetStateFailed, device.Api().LastError());
+    DCB dcb = BuildDcb(port_.Settings(), bitsPerSecond);
+    if (!device_->Api().SetCommState(device_->Handle(), &dcb))
+        RaiseSystemFailure(CE_SetStateFailed, device_->Api().LastError());
 }
 
-void TComPort::SetDeviceTimeouts(TDevice& device)
+void TComPortPlatform::SetDeviceTimeouts()
 {
-    COMMTIMEOUTS timeouts = BuildCommTimeouts(settings_.Timeouts);
-    if (!device.Api().SetCommTimeouts(device.Handle(), &timeouts))
-        Raise(CE_SetTimeoutsFailed, device.Api().LastError());
+    COMMTIMEOUTS timeouts = BuildCommTimeouts(port_.Settings().Timeouts);
+    if (!device_->Api().SetCommTimeouts(device_->Handle(), &timeouts))
+        RaiseSystemFailure(CE_SetTimeoutsFailed, device_->Api().LastError());
 }
 
-std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
+std::unique_ptr<TComThread> TComPortPlatform::StartEventThread()
 {
-    return std::make_unique<TComThread>(TComWatchedDevice{device.Api(), device.Handle(), settings_.Events}, *this,
-                                        syncTarget_);
+    const TComWatchedDevice watched{device_->Api(), device_->Handle(), port_.Settings().Events};
+    return std::make_unique<TComThread>(watched, port_, port_.syncTarget_);
 }
 
-void TComPort::ReadModemStatus()
+void TComPortPlatform::ReadModemLines()
 {
     // Once each for CTS, DSR and carrier detect.
     for (int line = 0; line < 3; ++line) {
         DWORD status = 0;
         if (!device_->Api().GetCommModemStatus(device_->Handle(), &status))
-            Raise(CE_ModemStatFailed, device_->Api().LastError());
+            RaiseSystemFailure(CE_ModemStatFailed, device_->Api().LastError());
     }
 }
 
-void TComPort::PurgeDevice()
+void TComPortPlatform::PurgeDevice()
 {
     if (!device_->Api().PurgeComm(device_->Handle(), PURGE_TXABORT | PURGE_RXABORT))
-        Raise(CE_PurgeFailed, device_->Api().LastError());
+        RaiseSystemFailure(CE_PurgeFailed, device_->Api().LastError());
 }
 
 // The purge of Close would fail on a device that is gone; nothing waits for unsent output.
-void TComPort::DropUnsentOutput() noexcept {}
+void TComPortPlatform::DropUnsentOutput() noexcept {}
 
-int TComPort::SendToDevice(const void* buffer, int count)
+void TComPortPlatform::CloseDevice() noexcept
+{
+    device_.reset();
+}
+
+int TComPortPlatform::Send(const void* buffer, int count)
 {
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
@@ -169,7 +153,7 @@ int TComPort::SendToDevice(const void* buffer, int count)
     }));
 }
 
-int TComPort::ReceiveFromDevice(void* buffer, int count)
+int TComPortPlatform::Receive(void* buffer, int count)
 {
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
@@ -178,16 +162,22 @@ int TComPort::ReceiveFromDevice(void* buffer, int count)
         return api.ReadFile(handle, buffer, size, nullptr, overlapped);
     });
     // The device hands the whole transfer over as one chunk.
-    if (observer_ != nullptr && received > 0)
-        observer_->Received(static_cast<const std::uint8_t*>(buffer), static_cast<int>(received));
+    if (port_.observer_ != nullptr && received > 0)
+        port_.observer_->Received(static_cast<const std::uint8_t*>(buffer), static_cast<int>(received));
     return static_cast<int>(received);
 }
 
-int TComPort::BytesWaiting()
+int TComPortPlatform::InputQueueLength()
 {
     DWORD errors = 0;
     COMSTAT status{};
     if (!device_->Api().ClearCommError(device_->Handle(), &errors, &status))
-        Raise(CE_ClearComFailed, device_->Api().LastError());
+        RaiseSystemFailure(CE_ClearComFailed, device_->Api().LastError());
     return static_cast<int>(status.cbInQue);
+}
+
+// The same call as the queue's length: ClearCommError reports and clears the line errors.
+void TComPortPlatform::QueryLineStatus()
+{
+    InputQueueLength();
 }

@@ -1,4 +1,4 @@
-#include "serial/TComPort.h"
+#include "serial/ComPortPlatform.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "serial/TComPort.h"
 #include "serial/posix/Deadline.h"
 #include "serial/posix/ExclusiveDevice.h"
 #include "serial/posix/LineSettings.h"
@@ -51,13 +52,6 @@ bool WaitUntilReady(int fd, short events, const TDeadline& deadline, TComErrorNu
     }
 }
 
-// The device is gone (unplugged, or the other end of a pseudo-terminal closed): nothing on
-// it can be purged, but it must still be let go of.
-bool ErrorMeansDeviceGone(int error)
-{
-    return error == EIO || error == ENXIO || error == ENODEV;
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view expected)
 {
     if (text.size() != expected.size())
@@ -88,99 +82,81 @@ std::string DevicePathForPort(const std::string& port)
     return "/dev/" + port;
 }
 
-struct TComPort::TPlatform {
+struct TComPortPlatform::TState {
     TPortHardwareQuery hardwareQuery = QueryPortHardware;  // a test may set another
 };
 
 // The exclusively opened device, under the name the shared header gives it.
-struct TComPort::TDevice : TExclusiveDevice {
+struct TComPortPlatform::TDevice : TExclusiveDevice {
     using TExclusiveDevice::TExclusiveDevice;
 };
 
-void TComPort::TDropDevice::operator()(TDevice* device) const noexcept
-{
-    delete device;
-}
+TComPortPlatform::TComPortPlatform(TComPort& port) : port_(port), state_(std::make_unique<TState>()) {}
 
-void TComPort::TDropPlatform::operator()(TPlatform* platform) const noexcept
-{
-    delete platform;
-}
-
-TComPort::TComPort() : platform_(new TPlatform) {}
+TComPortPlatform::~TComPortPlatform() = default;
 
 void TComPortPlatformAccess::SetPortHardwareQuery(TComPort& port, TPortHardwareQuery query)
 {
-    port.platform_->hardwareQuery = std::move(query);
+    TComPortPlatform::Of(port).state_->hardwareQuery = std::move(query);
 }
 
-bool TComPort::IdleLossRaises()
+void TComPortPlatform::OpenDevice()
 {
-    return true;
+    device_ = std::make_unique<TDevice>(DevicePathForPort(port_.Port()));
 }
 
-int TComPort::InvalidArgumentCode()
-{
-    return EINVAL;
-}
-
-bool TComPort::DeviceIsGone(const EComPort& failure)
-{
-    return ErrorMeansDeviceGone(failure.SystemCode());
-}
-
-TComPort::TDevicePointer TComPort::OpenDevice()
-{
-    return TDevicePointer(new TDevice(DevicePathForPort(port_)));
-}
-
-void TComPort::PrepareDevice(TDevice& device)
+void TComPortPlatform::PrepareDevice()
 {
     // An 8250 port with no UART behind it opens, then fails every later call with EIO; say
     // what it is before anything touches the line.
-    RequirePortHardware(device.Fd(), platform_->hardwareQuery);
+    RequirePortHardware(device_->Fd(), state_->hardwareQuery);
     // Lower DTR and RTS at once (open raised them), before the whole line is handed over.
-    ClearDtrAndRts(device.Fd());
+    ClearDtrAndRts(device_->Fd());
 }
 
-void TComPort::SetLine(TDevice& device, std::uint32_t bitsPerSecond)
+void TComPortPlatform::SetLine(std::uint32_t bitsPerSecond)
 {
-    ApplyLineSettings(device.Fd(), bitsPerSecond);
+    ApplyLineSettings(device_->Fd(), bitsPerSecond);
 }
 
 // Queue sizes and time-outs need no kernel call: the transfers take the stored time-outs as
 // they start.
-void TComPort::SetDeviceTimeouts(TDevice&) {}
+void TComPortPlatform::SetDeviceTimeouts() {}
 
-std::unique_ptr<TComThread> TComPort::StartWatching(TDevice& device)
+std::unique_ptr<TComThread> TComPortPlatform::StartEventThread()
 {
-    return std::make_unique<TComThread>(TComWatchedDevice{device.Fd()}, *this, syncTarget_);
+    return std::make_unique<TComThread>(TComWatchedDevice{device_->Fd()}, port_, port_.syncTarget_);
 }
 
-void TComPort::ReadModemStatus()
+void TComPortPlatform::ReadModemLines()
 {
-    ::ReadModemStatus(device_->Fd());
+    ReadModemStatus(device_->Fd());
 }
 
-void TComPort::PurgeDevice()
+void TComPortPlatform::PurgeDevice()
 {
     // Throwing the unsent output away also keeps close() from waiting for it to drain.
     if (::tcflush(device_->Fd(), TCIOFLUSH) != 0)
         RaiseSystemFailure(CE_PurgeFailed);
 }
 
-void TComPort::DropUnsentOutput() noexcept
+void TComPortPlatform::DropUnsentOutput() noexcept
 {
     // Should the device answer the close after all, close() does not wait for this output.
     ::tcflush(device_->Fd(), TCIOFLUSH);
 }
 
-int TComPort::SendToDevice(const void* buffer, int count)
+void TComPortPlatform::CloseDevice() noexcept
+{
+    device_.reset();
+}
+
+int TComPortPlatform::Send(const void* buffer, int count)
 {
     if (count <= 0)
         return 0;
-    const TDeadline deadline(
-        TotalTimeout(settings_.Timeouts.WriteTotalMultiplier, settings_.Timeouts.WriteTotalConstant, count));
+    const TComTimeouts& timeouts = port_.Settings().Timeouts;
+    const TDeadline deadline(TotalTimeout(timeouts.WriteTotalMultiplier, timeouts.WriteTotalConstant, count));
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     int written = 0;
     while (written < count) {
@@ -199,19 +175,20 @@ int TComPort::SendToDevice(const void* buffer, int count)
     return written;
 }
 
-int TComPort::ReceiveFromDevice(void* buffer, int count)
+int TComPortPlatform::Receive(void* buffer, int count)
 {
     if (count <= 0)
         return 0;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     int received = 0;
-    const TDeadline deadline(
-        TotalTimeout(settings_.Timeouts.ReadTotalMultiplier, settings_.Timeouts.ReadTotalConstant, count));
+    const TComTimeouts& timeouts = port_.Settings().Timeouts;
+    const TDeadline deadline(TotalTimeout(timeouts.ReadTotalMultiplier, timeouts.ReadTotalConstant, count));
+    TComTransferObserver* const observer = port_.observer_;
     while (received < count) {
         const ssize_t n = ::read(device_->Fd(), bytes + received, static_cast<std::size_t>(count - received));
         if (n > 0) {
-            if (observer_ != nullptr)
-                observer_->Received(bytes + received, static_cast<int>(n));
+            if (observer != nullptr)
+                observer->Received(bytes + received, static_cast<int>(n));
             received += static_cast<int>(n);
             continue;
         }
@@ -230,10 +207,15 @@ int TComPort::ReceiveFromDevice(void* buffer, int count)
     return received;
 }
 
-int TComPort::BytesWaiting()
+int TComPortPlatform::InputQueueLength()
 {
     int waiting = 0;
     if (::ioctl(device_->Fd(), FIONREAD, &waiting) != 0)
         RaiseSystemFailure(CE_ClearComFailed);
     return waiting;
+}
+
+void TComPortPlatform::QueryLineStatus()
+{
+    InputQueueLength();
 }
