@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     auto* write = new QPushButton(QStringLiteral("Zapis"), &window);
     write->setGeometry(176, 176, 75, 25);
     write->setEnabled(false);
+    // Typed out, not taken from protocol/: the anchor stands for another program, one without our layers.
     QComboBox* rate = List(&window, {QStringLiteral("1200"), QStringLiteral("2400"),
                                      QStringLiteral("4800"), QStringLiteral("9600")}, 104);
     rate->setCurrentIndex(-1);

@@ -96,6 +96,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const HWND write = Control(window, L"BUTTON", L"Zapis", WS_TABSTOP | BS_PUSHBUTTON, 176, 176,
                                75, 25, font.Handle());
     const HWND rate = List(window, 104, font.Handle());
+    // Typed out, not taken from protocol/: the anchor stands for another program, one without our layers.
     for (const wchar_t* entry : {L"1200", L"2400", L"4800", L"9600"})
         Add(rate, entry);
     const HWND channel = List(window, 136, font.Handle());
