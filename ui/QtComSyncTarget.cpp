@@ -49,8 +49,8 @@ struct TQtComSyncTarget::Impl {
         // Only what was queued when the pass began. The event thread posts its next hand-off as
         // soon as a drain has let it go; served in this pass, a flood would keep the event loop,
         // and the user's input with it, waiting until the line fell quiet. Such a call has
-        // written to the eventfd after the read above, so the next pass comes.
-        // One at a time: a call may open a message box, whose loop serves the next ones.
+        // written to the eventfd after the read above, so the next pass comes. One at a time: a
+        // call may open a message box, whose loop serves the next ones.
         for (std::size_t queuedAtStart = pending.Size(); queuedAtStart > 0; --queuedAtStart) {
             const std::function<void()> call = pending.TakeNext();
             if (!call)

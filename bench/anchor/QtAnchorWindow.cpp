@@ -39,6 +39,8 @@ QComboBox* List(QWidget* window, const QStringList& entries, int top)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The layout and the entries are typed out, not taken from ui/ or protocol/: the anchor
+    // stands for another program, one without our layers.
     QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowCloseButtonHint);
     window.setWindowTitle(QStringLiteral("Program konfiguracyjny Kovrel MT-307c"));
@@ -60,7 +62,6 @@ int main(int argc, char** argv)
     auto* write = new QPushButton(QStringLiteral("Zapis"), &window);
     write->setGeometry(176, 176, 75, 25);
     write->setEnabled(false);
-    // Typed out, not taken from protocol/: the anchor stands for another program, one without our layers.
     QComboBox* rate = List(&window, {QStringLiteral("1200"), QStringLiteral("2400"),
                                      QStringLiteral("4800"), QStringLiteral("9600")}, 104);
     rate->setCurrentIndex(-1);

@@ -76,6 +76,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     windowClass.lpszClassName = kClassName;
     ::RegisterClassExW(&windowClass);
 
+    // The layout and the entries are typed out, not taken from ui/ or protocol/: the anchor
+    // stands for another program, one without our layers.
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     RECT frame{0, 0, 338, 219};
     ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOOLWINDOW);
@@ -96,7 +98,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const HWND write = Control(window, L"BUTTON", L"Zapis", WS_TABSTOP | BS_PUSHBUTTON, 176, 176,
                                75, 25, font.Handle());
     const HWND rate = List(window, 104, font.Handle());
-    // Typed out, not taken from protocol/: the anchor stands for another program, one without our layers.
     for (const wchar_t* entry : {L"1200", L"2400", L"4800", L"9600"})
         Add(rate, entry);
     const HWND channel = List(window, 136, font.Handle());
