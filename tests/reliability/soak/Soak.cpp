@@ -42,7 +42,7 @@ constexpr TFaultWeights kFaultWeights = {
     100,  // GarbageWhileIdle
     100,  // HangUpOnFrame
     100,  // HangUpWhileIdle
-    0,    // PortPicked: the window soak's (the Linux selector's picks have tests of their own)
+    0,    // PortPicked: only the Windows soak picks the port again
 };
 
 enum class TOperation { Read, Write };
