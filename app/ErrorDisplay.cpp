@@ -8,17 +8,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "operations/FailureHint.h"
-#include "serial/EComPort.h"
-
-QString WithFullStop(const QString& message)
-{
-    if (message.isEmpty() || message.back().unicode() <= u'.')
-        return message;
-    return message + QLatin1Char('.');
-}
 
 TErrorDisplay::TErrorDisplay(QString applicationTitle)
     : title_(std::move(applicationTitle))
@@ -55,21 +48,12 @@ void ReleaseInputCaptures()
 
 void TErrorDisplay::Show(const std::exception& failure)
 {
-    const auto* portFailure = dynamic_cast<const EComPort*>(&failure);
-    Show(failure.what(), portFailure ? FailureHint(*portFailure) : std::string());
+    boxes_.Show(ErrorBoxTextOf(failure), [this] { ShowQueuedBoxes(); });
 }
 
 void TErrorDisplay::Show(const std::string& message, const std::string& hint)
 {
-    queued_.push_back(TBox{message, hint});
-    if (showing_)
-        return;  // the box that is up shows this one once it has been dismissed
-    struct TShowing {
-        bool& flag;
-        explicit TShowing(bool& f) : flag(f) { flag = true; }
-        ~TShowing() { flag = false; }
-    } showing(showing_);
-    ShowQueuedBoxes();
+    boxes_.Show({message, hint}, [this] { ShowQueuedBoxes(); });
 }
 
 void TErrorDisplay::ShowQueuedBoxes()
@@ -77,19 +61,16 @@ void TErrorDisplay::ShowQueuedBoxes()
     // Where the user was working before the boxes; it may be gone by the time they are.
     const QPointer<QWidget> active = QApplication::activeWindow();
     ReleaseInputCaptures();
-    while (!queued_.empty()) {
-        const TBox box = std::move(queued_.front());
-        queued_.pop_front();
-        ShowBox(box);
-    }
+    while (const std::optional<TErrorBoxText> box = boxes_.TakeNext())
+        ShowBox(*box);
     // The window system would pick any window, or none, once the last box has gone.
     if (active && active->isVisible())
         active->activateWindow();
 }
 
-void TErrorDisplay::ShowBox(const TBox& failure) const
+void TErrorDisplay::ShowBox(const TErrorBoxText& failure) const
 {
-    QMessageBox box(QMessageBox::Critical, title_, WithFullStop(QString::fromStdString(failure.message)),
+    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(WithFullStop(failure.message)),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a port name or system text is never markup
     box.setWindowModality(Qt::ApplicationModal);

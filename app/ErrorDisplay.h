@@ -2,24 +2,18 @@
 
 #include <QString>
 
-#include <deque>
 #include <exception>
 #include <string>
 
-// The message as the error box shows it: a full stop is appended when the last character's code
-// is greater than that of "." (U+002E); a text ending in ".", "!", ")" or a blank, and an empty
-// text, are shown unchanged. "Port Not Open" becomes "Port Not Open.".
-QString WithFullStop(const QString& message);
+#include "app/ErrorBoxQueue.h"
 
 // Shows each failure that escaped an event handler in an application-modal box: the message
-// (full-stop rule applied, plain text), the application title, the critical icon and one OK
-// button. The tool's windows take no input while it is up; queued calls (the serial port's
+// (with WithFullStop's full stop, plain text), the application title, the critical icon and one
+// OK button. The tool's windows take no input while it is up; queued calls (the serial port's
 // hand-offs) are still served by the box's own loop. Returns when the user has dismissed it, with
 // the window that was active before the box active again.
 //
-// One box at a time: a failure shown while a box is up (a hand-off served by the box's loop
-// failed) waits until that box has been dismissed and is then shown in turn, by the call that
-// opened the first box; the call that queued it returns at once.
+// One box at a time, by TErrorBoxQueue's rule.
 class TErrorDisplay {
 public:
     explicit TErrorDisplay(QString applicationTitle);
@@ -34,14 +28,9 @@ public:
     const QString& Title() const { return title_; }
 
 private:
-    struct TBox {
-        std::string message;
-        std::string hint;
-    };
     void ShowQueuedBoxes();
-    void ShowBox(const TBox& box) const;
+    void ShowBox(const TErrorBoxText& box) const;
 
     QString title_;
-    std::deque<TBox> queued_;  // boxes still to show, the next one first
-    bool showing_ = false;
+    TErrorBoxQueue boxes_;
 };

@@ -12,21 +12,13 @@
 
 namespace {
 
-int RateIndexOf(TBaudRate rate)
-{
-    for (int i = 0; i < kRateCount; ++i)
-        if (RateTableRow(i)->portSetting == rate)
-            return i;
-    return -1;
-}
-
 template <typename Operation>
 void RunOperation(benchmark::State& state, Operation operation, int bytesOnLine, const char* success)
 {
     const auto rate = static_cast<TBaudRate>(state.range(0));
     TBenchLine line(rate);
     TRecordingView view;
-    view.rateIndex = RateIndexOf(rate);
+    view.rateIndex = RateIndexOf(BaudRateToBitsPerSecond(rate)).value_or(-1);
     view.channelIndex = 0;
     TModuleState module;
     TRatioSamples samples(WireSeconds(bytesOnLine, BaudRateToBitsPerSecond(rate)));

@@ -8,14 +8,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
 
-// The calls wait in a queue of our own, under a standard mutex; an eventfd wakes the GUI
-// thread's event loop through a socket notifier. No Qt object is touched from the event thread.
+#include "serial/ComCallQueue.h"
+
+// The calls wait in the port's call queue; an eventfd wakes the GUI thread's event loop through
+// a socket notifier. No Qt object is touched from the event thread.
 struct TQtComSyncTarget::Impl {
     explicit Impl(TFailureDisplay showFailure)
         : display(std::move(showFailure)), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -34,10 +34,7 @@ struct TQtComSyncTarget::Impl {
 
     void Post(std::function<void()> call)
     {
-        {
-            std::lock_guard lock(mutex);
-            pending.push_back(std::move(call));
-        }
+        pending.Push(std::move(call));
         const std::uint64_t one = 1;
         // Fails only when the counter is full, and then the loop is woken already.
         while (write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
@@ -52,30 +49,19 @@ struct TQtComSyncTarget::Impl {
         // Only what was queued when the pass began. The event thread posts its next hand-off as
         // soon as a drain has let it go; served in this pass, a flood would keep the event loop,
         // and the user's input with it, waiting until the line fell quiet. Such a call has
-        // written to the eventfd after the read above, so the next pass comes.
-        std::size_t queuedAtStart = 0;
-        {
-            std::lock_guard lock(mutex);
-            queuedAtStart = pending.size();
-        }
-        // One at a time: a call may open a message box, whose loop serves the next ones.
-        for (; queuedAtStart > 0; --queuedAtStart) {
-            std::function<void()> call;
-            {
-                std::lock_guard lock(mutex);
-                if (pending.empty())
-                    return;
-                call = std::move(pending.front());
-                pending.pop_front();
-            }
+        // written to the eventfd after the read above, so the next pass comes. One at a time: a
+        // call may open a message box, whose loop serves the next ones.
+        for (std::size_t queuedAtStart = pending.Size(); queuedAtStart > 0; --queuedAtStart) {
+            const std::function<void()> call = pending.TakeNext();
+            if (!call)
+                return;
             RunGuarded(display, call);
         }
     }
 
     TFailureDisplay display;
     int wakeFd;
-    std::mutex mutex;
-    std::deque<std::function<void()>> pending;
+    TComCallQueue pending;
     std::optional<QSocketNotifier> notifier;
 };
 

@@ -1,20 +1,30 @@
 #include "ui/TForm1.h"
 
 #include <QAbstractItemView>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <utility>
 
+#include "protocol/ChannelPlan.h"
+#include "protocol/RateTable.h"
+#include "ui/FormLayout.h"
 #include "ui/WindowFonts.h"
 
 namespace {
 
-constexpr int kClientWidth = 338;
-constexpr int kClientHeight = 219;
-constexpr int kFrameLeft = 482;  // outer top-left corner on the screen
-constexpr int kFrameTop = 265;
 constexpr int kVisibleEntries = 8;
-constexpr int kChannelCount = 81;
+
+QRect Rect(const TLayoutBox& box)
+{
+    return {box.left, box.top, box.width, box.height};
+}
+
+QPoint Corner(const TLayoutCorner& corner)
+{
+    return {corner.x, corner.y};
+}
 
 }  // namespace
 
@@ -35,8 +45,8 @@ TForm1::TForm1(TFailureDisplay showFailure, TPortSource* portSource)
 {
     setWindowTitle(QStringLiteral("Program konfiguracyjny Kovrel MT-307c"));
     setFont(WindowFont(kWindowFontPixels));
-    setFixedSize(kClientWidth, kClientHeight);
-    move(kFrameLeft, kFrameTop);
+    setFixedSize(kFormLayout.clientWidth, kFormLayout.clientHeight);
+    move(Corner(kFormLayout.frame));
 
     // The stored form's speed; the class default would be 9600.
     ComPort1.SetBaudRate(br1200);
@@ -61,11 +71,11 @@ TForm1::~TForm1()
 
 void TForm1::PlaceControls()
 {
-    Label1.move(40, 80);
+    Label1.move(Corner(kFormLayout.portCaption));
     Label1.SetCaption(QStringLiteral("Port szeregowy:"));
-    Label2.move(40, 112);
+    Label2.move(Corner(kFormLayout.rateCaption));
     Label2.SetCaption(QStringLiteral("Szybkość transmisji:"));
-    Label3.move(40, 144);
+    Label3.move(Corner(kFormLayout.channelCaption));
     Label3.SetCaption(QStringLiteral("Kanał radiowy:"));
     // Each caption is its list's buddy: the accessibility bus then carries the label relation,
     // which a screen reader reads as the list's label (Qt names a combo box by its current
@@ -76,16 +86,16 @@ void TForm1::PlaceControls()
 
     Label4.setFont(WindowFont(kStatusFontPixels));
     Label4.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label4.move(40, 16);
+    Label4.move(Corner(kFormLayout.status));
 
-    ComComboBox1.setGeometry(152, 72, 145, 21);
-    Button1.setGeometry(88, 176, 75, 25);
-    Button2.setGeometry(176, 176, 75, 25);
-    ComboBox1.setGeometry(152, 104, 145, 21);
-    ComboBox2.setGeometry(152, 136, 145, 21);
+    ComComboBox1.setGeometry(Rect(kFormLayout.portBox));
+    Button1.setGeometry(Rect(kFormLayout.readButton));
+    Button2.setGeometry(Rect(kFormLayout.writeButton));
+    ComboBox1.setGeometry(Rect(kFormLayout.rateBox));
+    ComboBox2.setGeometry(Rect(kFormLayout.channelBox));
 
-    ComboBox1.addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
-                        QStringLiteral("9600")});
+    for (const TRateRow& row : kRateRows)
+        ComboBox1.addItem(QString::number(row.serialRate));
     for (int channel = 1; channel <= kChannelCount; ++channel)
         ComboBox2.addItem(QString::number(channel));
     for (TDropDownList* box : {static_cast<TDropDownList*>(&ComComboBox1), &ComboBox1, &ComboBox2}) {

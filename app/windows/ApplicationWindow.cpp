@@ -38,13 +38,13 @@ void TApplicationWindow::ShowTaskBarEntry() const
     ::ShowWindow(handle_, SW_SHOWNOACTIVATE);
 }
 
-std::wstring TApplicationWindow::Title() const
+std::wstring WindowText(HWND window)
 {
-    const int length = ::GetWindowTextLengthW(handle_);
-    std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = ::GetWindowTextW(handle_, title.data(), length + 1);
-    title.resize(static_cast<std::size_t>(copied));
-    return title;
+    const int length = ::GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = ::GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
 }
 
 LRESULT CALLBACK TApplicationWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

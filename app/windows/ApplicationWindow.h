@@ -4,6 +4,9 @@
 
 #include <string>
 
+// A window's text (a top-level window's title), whatever its length.
+std::wstring WindowText(HWND window);
+
 // The application's own top-level window, of no size: it carries the application title as its text
 // (the error box reads it back from there) and the icon, and owns the main window and the error
 // boxes. Its task-bar entry is the program's: the system hides the owned windows with it when it
@@ -21,7 +24,7 @@ public:
     // Shows the task-bar entry (title and icon) without anything on the screen: the window has
     // no size. Done with the main window's showing.
     void ShowTaskBarEntry() const;
-    std::wstring Title() const;
+    std::wstring Title() const { return WindowText(handle_); }
 
 private:
     void PassActivationOn() const;

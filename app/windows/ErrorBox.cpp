@@ -1,18 +1,12 @@
 #include "app/windows/ErrorBox.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/windows/ApplicationWindow.h"
 #include "operations/FailureHint.h"
-#include "serial/EComPort.h"
 #include "serial/windows/WideText.h"
-
-std::wstring WithFullStop(const std::wstring& message)
-{
-    if (!message.empty() && message.back() > L'.')
-        return message + L'.';
-    return message;
-}
 
 namespace {
 
@@ -29,20 +23,12 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM search)
     return TRUE;
 }
 
-std::wstring WindowText(HWND window)
-{
-    const int length = ::GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
 // A message box has one text: the hint is its second paragraph.
-std::wstring BoxText(const std::wstring& message, const std::wstring& hint)
+std::wstring BoxText(const TErrorBoxText& box)
 {
-    std::wstring text = WithFullStop(message);
-    if (!hint.empty())
-        text += L"\n\n" + hint;
+    std::wstring text = Widen(WithFullStop(box.message));
+    if (!box.hint.empty())
+        text += L"\n\n" + Widen(box.hint);
     return text;
 }
 
@@ -50,21 +36,12 @@ std::wstring BoxText(const std::wstring& message, const std::wstring& hint)
 
 void TErrorBox::Show(const std::exception& failure)
 {
-    const auto* portFailure = dynamic_cast<const EComPort*>(&failure);
-    Show(Widen(failure.what()), portFailure ? Widen(FailureHint(*portFailure)) : std::wstring());
+    boxes_.Show(ErrorBoxTextOf(failure), [this] { ShowQueuedBoxes(); });
 }
 
-void TErrorBox::Show(const std::wstring& message, const std::wstring& hint)
+void TErrorBox::Show(const std::string& message, const std::string& hint)
 {
-    queued_.push_back(BoxText(message, hint));
-    if (showing_)
-        return;  // the box that is up shows this one once it has been dismissed
-    struct TShowing {
-        bool& flag;
-        explicit TShowing(bool& f) : flag(f) { flag = true; }
-        ~TShowing() { flag = false; }
-    } showing(showing_);
-    ShowQueuedBoxes();
+    boxes_.Show({message, hint}, [this] { ShowQueuedBoxes(); });
 }
 
 namespace {
@@ -107,9 +84,8 @@ void TErrorBox::ShowQueuedBoxes()
         ::SendMessageW(capture, WM_CANCELMODE, 0, 0);
     // The windows stay disabled from one box to the next: the user answers them in a row.
     const TDisabledWindows disabled(applicationWindow_);
-    while (!queued_.empty()) {
-        const std::wstring text = std::move(queued_.front());
-        queued_.pop_front();
+    while (const std::optional<TErrorBoxText> box = boxes_.TakeNext()) {
+        const std::wstring text = BoxText(*box);
         const std::wstring title = WindowText(applicationWindow_);
         ::MessageBoxW(applicationWindow_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     }

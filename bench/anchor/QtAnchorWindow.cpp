@@ -39,6 +39,8 @@ QComboBox* List(QWidget* window, const QStringList& entries, int top)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The layout and the entries are typed out, not taken from ui/ or protocol/: the anchor
+    // stands for another program, one without our layers.
     QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowCloseButtonHint);
     window.setWindowTitle(QStringLiteral("Program konfiguracyjny Kovrel MT-307c"));

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <filesystem>
 #include <optional>
@@ -102,6 +103,40 @@ void Pick(TComComboBox& selector, Input input, int index) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, inItem);
 }
 
+// The selector as the window makes it: over a fake port source, bound to the port object by the
+// window's start-up steps, with handlers recording what the window would see.
+class SelectorTest : public ::testing::Test {
+protected:
+    // The selector over `ports`, its handlers attached, before any start-up step.
+    TComComboBox& MakeOver(const std::vector<std::string>& ports) {
+        source_.SetPorts(ports);
+        selector_.emplace(nullptr, &source_);
+        handlers_.Attach(*selector_);
+        return *selector_;
+    }
+
+    // The same after the start-up steps, with the port object as the test has set it.
+    TComComboBox& StartUpOver(const std::vector<std::string>& ports) {
+        MakeOver(ports);
+        StartUp(*selector_, port_);
+        return *selector_;
+    }
+
+    // A pseudo-terminal for the port object to open; it outlives the port object.
+    TPtyPair& NewLine() { return lines_.emplace_back(); }
+
+    std::deque<TPtyPair> lines_;
+    FakePortSource source_;
+    TComPort port_;
+    std::optional<TComComboBox> selector_;
+    Handlers handlers_;
+};
+
+using SelectorStartUpSteps = SelectorTest;
+using SelectorListing = SelectorTest;
+using SelectorOpenPort = SelectorTest;
+using SelectorBinding = SelectorTest;
+
 struct StartUpCase {
     const char* title;
     std::vector<std::string> ports;
@@ -113,28 +148,19 @@ void PrintTo(const StartUpCase& c, std::ostream* os) {
     *os << c.title;
 }
 
-class SelectorStartUp : public ::testing::TestWithParam<StartUpCase> {};
+class SelectorStartUp : public SelectorTest, public ::testing::WithParamInterface<StartUpCase> {};
 
 TEST_P(SelectorStartUp, ShowsTheEntryOfThePortNameOrNothing) {
-    std::vector<FakePortSource::Value> values;
-    for (const std::string& port : GetParam().ports)
-        values.push_back({TPortValueStatus::Success, port + '\0'});
-    FakePortSource source(values);
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-
-    StartUp(selector, port);
+    TComComboBox& selector = StartUpOver(GetParam().ports);
 
     EXPECT_EQ(Entries(selector), GetParam().entries);
     EXPECT_EQ(selector.ItemIndex(), GetParam().index);
     EXPECT_EQ(selector.Text().toStdString(),
               GetParam().index < 0 ? "" : GetParam().entries[GetParam().index]);
-    EXPECT_EQ(port.Port(), "COM1") << "binding does not change the port object";
-    EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(handlers.changes, 0);
-    EXPECT_EQ(handlers.failures, 0);
+    EXPECT_EQ(port_.Port(), "COM1") << "binding does not change the port object";
+    EXPECT_FALSE(port_.Connected());
+    EXPECT_EQ(handlers_.changes, 0);
+    EXPECT_EQ(handlers_.failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,12 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCase{"NoPorts", {}, {}, -1}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST(SelectorStartUpSteps, EachStepSelectsAsTheWindowExpects) {
-    FakePortSource source = FakePortSource::WithPorts({"COM3", "com2", "COM4"});
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
+TEST_F(SelectorStartUpSteps, EachStepSelectsAsTheWindowExpects) {
+    TComComboBox& selector = MakeOver({"COM3", "com2", "COM4"});
 
     EXPECT_EQ(selector.count(), 0);
     selector.SetComProperty(TComComboBox::cpPort);
@@ -167,26 +189,23 @@ TEST(SelectorStartUpSteps, EachStepSelectsAsTheWindowExpects) {
     EXPECT_EQ(selector.Text(), "COM4") << "no such entry: unchanged";
     selector.SetItemIndex(0);
     EXPECT_EQ(selector.Text(), "com2");
-    port.SetPort("Com3");
-    selector.SetComPort(&port);
+    port_.SetPort("Com3");
+    selector.SetComPort(&port_);
     EXPECT_EQ(selector.Text(), "COM3") << "Com3 and COM3 name the same device";
-    EXPECT_EQ(port.Port(), "Com3");
-    EXPECT_EQ(handlers.changes, 0);
+    EXPECT_EQ(port_.Port(), "Com3");
+    EXPECT_EQ(handlers_.changes, 0);
 }
 
-TEST(SelectorListing, IsReadAgainOnlyWhenTheListOpens) {
-    FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2"});
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    StartUp(selector, port);
+TEST_F(SelectorListing, IsReadAgainOnlyWhenTheListOpens) {
+    TComComboBox& selector = StartUpOver({"COM1", "COM2"});
     ShowWithFocus(selector);
     Pick(selector, Input::DownKey, 1);
     selector.SetComProperty(TComComboBox::cpPort);
     QTest::qWait(50);
-    EXPECT_EQ(source.openCalls, 1) << "neither a pick, nor the same property again, nor time";
+    EXPECT_EQ(source_.openCalls, 1) << "neither a pick, nor the same property again, nor time";
 
     selector.showPopup();
-    EXPECT_EQ(source.openCalls, 2);
+    EXPECT_EQ(source_.openCalls, 2);
     EXPECT_EQ(selector.count(), 2);
     EXPECT_EQ(selector.Text(), "COM2");
 }
@@ -227,32 +246,27 @@ void PrintTo(const RefreshCase& c, std::ostream* os) {
     *os << c.title;
 }
 
-class SelectorRefresh : public ::testing::TestWithParam<RefreshCase> {};
+class SelectorRefresh : public SelectorTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 TEST_P(SelectorRefresh, OpeningTheListReadsItAgainAndKeepsThePortObjectAsItIs) {
     const RefreshCase& c = GetParam();
-    FakePortSource source = FakePortSource::WithPorts(c.atStart);
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+    TComComboBox& selector = StartUpOver(c.atStart);
     ShowWithFocus(selector);
     if (c.picked >= 0)
         Pick(selector, Input::MouseInList, c.picked);
-    const std::string portName = port.Port();
-    const int changes = handlers.changes;
-    const int listings = source.openCalls;
+    const std::string portName = port_.Port();
+    const int changes = handlers_.changes;
+    const int listings = source_.openCalls;
 
-    source.SetPorts(c.atOpening);
+    source_.SetPorts(c.atOpening);
     OpenList(selector, Opening::Click);
 
     EXPECT_EQ(Entries(selector), c.entries);
     EXPECT_EQ(selector.ItemIndex(), c.selected);
-    EXPECT_EQ(port.Port(), portName);
-    EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(handlers.changes, changes);
-    EXPECT_EQ(source.openCalls, listings + 1);
+    EXPECT_EQ(port_.Port(), portName);
+    EXPECT_FALSE(port_.Connected());
+    EXPECT_EQ(handlers_.changes, changes);
+    EXPECT_EQ(source_.openCalls, listings + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,119 +285,95 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshCase{"AllPulledOut", {"ttyS0", "ttyUSB0"}, 1, {}, {}, -1}),
     [](const auto& info) { return std::string(info.param.title); });
 
-class SelectorOpening : public ::testing::TestWithParam<Opening> {};
+class SelectorOpening : public SelectorTest, public ::testing::WithParamInterface<Opening> {};
 
 // The port comes back after it was pulled out: the entry it had is selected again, since the
 // port object still names it.
 TEST_P(SelectorOpening, EachWayOfOpeningReadsTheList) {
-    FakePortSource source = FakePortSource::WithPorts({"ttyUSB0"});
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+    TComComboBox& selector = StartUpOver({"ttyUSB0"});
     ShowWithFocus(selector);
     Pick(selector, Input::MouseInList, 0);
-    ASSERT_EQ(port.Port(), "ttyUSB0");
+    ASSERT_EQ(port_.Port(), "ttyUSB0");
 
-    const int listings = source.openCalls;
+    const int listings = source_.openCalls;
 
-    source.SetPorts({"ttyS1"});
+    source_.SetPorts({"ttyS1"});
     OpenList(selector, GetParam());
     EXPECT_EQ(Entries(selector), std::vector<std::string>{"ttyS1"});
     EXPECT_EQ(selector.ItemIndex(), -1);
     CloseList(selector);
 
-    source.SetPorts({"ttyS1", "ttyUSB0"});
+    source_.SetPorts({"ttyS1", "ttyUSB0"});
     OpenList(selector, GetParam());
     EXPECT_EQ(selector.Text(), "ttyUSB0");
     CloseList(selector);
 
-    EXPECT_EQ(source.openCalls, listings + 2);
-    EXPECT_EQ(handlers.changes, 1) << "the pick only";
-    EXPECT_EQ(port.Port(), "ttyUSB0");
+    EXPECT_EQ(source_.openCalls, listings + 2);
+    EXPECT_EQ(handlers_.changes, 1) << "the pick only";
+    EXPECT_EQ(port_.Port(), "ttyUSB0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, SelectorOpening,
                          ::testing::Values(Opening::Click, Opening::AltDown, Opening::F4));
 
-class SelectorPick : public ::testing::TestWithParam<Input> {};
+class SelectorPick : public SelectorTest, public ::testing::WithParamInterface<Input> {};
 
 TEST_P(SelectorPick, WritesThePortBeforeOnChangeRuns) {
-    FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2", "COM10"});
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+    TComComboBox& selector = StartUpOver({"COM1", "COM2", "COM10"});
     ShowWithFocus(selector);
 
     Pick(selector, GetParam(), 1);
 
-    ASSERT_EQ(handlers.changes, 1);
-    EXPECT_EQ(handlers.portAtChange[0], "COM10");
+    ASSERT_EQ(handlers_.changes, 1);
+    EXPECT_EQ(handlers_.portAtChange[0], "COM10");
     EXPECT_EQ(selector.Text(), "COM10");
-    EXPECT_FALSE(port.Connected()) << "a pick on a closed port only names the port";
-    EXPECT_EQ(handlers.failures, 0);
+    EXPECT_FALSE(port_.Connected()) << "a pick on a closed port only names the port";
+    EXPECT_EQ(handlers_.failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SelectorPick, ::testing::Values(Input::DownKey, Input::MouseInList),
                          [](const auto& info) { return std::string(InputName(info.param)); });
 
-TEST(SelectorOpenPort, PickOfAnotherPortReopensBeforeOnChange) {
-    TPtyPair first, second;
-    FakePortSource source = FakePortSource::WithPorts({first.SlavePath(), second.SlavePath()});
-    TComPort port;
-    port.SetPort(first.SlavePath());
-    port.Open();
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+TEST_F(SelectorOpenPort, PickOfAnotherPortReopensBeforeOnChange) {
+    const TPtyPair& first = NewLine();
+    const TPtyPair& second = NewLine();
+    port_.SetPort(first.SlavePath());
+    port_.Open();
+    TComComboBox& selector = StartUpOver({first.SlavePath(), second.SlavePath()});
     ShowWithFocus(selector);
     const int target = selector.findText(QString::fromStdString(second.SlavePath()));
 
     Pick(selector, Input::MouseInList, target);
 
-    ASSERT_EQ(handlers.changes, 1);
-    EXPECT_EQ(handlers.portAtChange[0], second.SlavePath());
-    EXPECT_TRUE(handlers.connectedAtChange[0]);
+    ASSERT_EQ(handlers_.changes, 1);
+    EXPECT_EQ(handlers_.portAtChange[0], second.SlavePath());
+    EXPECT_TRUE(handlers_.connectedAtChange[0]);
 }
 
-TEST(SelectorOpenPort, PickThatCannotBeOpenedGoesToOnFailureNotOnChange) {
+TEST_F(SelectorOpenPort, PickThatCannotBeOpenedGoesToOnFailureNotOnChange) {
     ASSERT_FALSE(std::filesystem::exists(std::string("/dev/") + kMissingPort));
-    TPtyPair pty;
-    FakePortSource source = FakePortSource::WithPorts({kMissingPort, pty.SlavePath()});
-    TComPort port;
-    port.SetPort(pty.SlavePath());
-    port.Open();
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+    TPtyPair& pty = NewLine();
+    port_.SetPort(pty.SlavePath());
+    port_.Open();
+    TComComboBox& selector = StartUpOver({kMissingPort, pty.SlavePath()});
     ShowWithFocus(selector);
     ASSERT_EQ(selector.Text().toStdString(), pty.SlavePath());
 
     Pick(selector, Input::DownKey, 1);
 
-    EXPECT_EQ(handlers.failures, 1);
-    EXPECT_EQ(handlers.failure, CE_OpenFailed);
-    EXPECT_EQ(handlers.changes, 0);
-    EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(port.Port(), kMissingPort) << "the new name is kept for the next read";
+    EXPECT_EQ(handlers_.failures, 1);
+    EXPECT_EQ(handlers_.failure, CE_OpenFailed);
+    EXPECT_EQ(handlers_.changes, 0);
+    EXPECT_FALSE(port_.Connected());
+    EXPECT_EQ(port_.Port(), kMissingPort) << "the new name is kept for the next read";
     EXPECT_EQ(selector.Text(), kMissingPort);
 }
 
-TEST(SelectorOpenPort, PickOfADuplicateLeavesThePortAloneAndRunsOnChange) {
-    TPtyPair pty;
-    FakePortSource source = FakePortSource::WithPorts({pty.SlavePath(), pty.SlavePath()});
-    TComPort port;
-    port.SetPort(pty.SlavePath());
-    port.Open();
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+TEST_F(SelectorOpenPort, PickOfADuplicateLeavesThePortAloneAndRunsOnChange) {
+    TPtyPair& pty = NewLine();
+    port_.SetPort(pty.SlavePath());
+    port_.Open();
+    TComComboBox& selector = StartUpOver({pty.SlavePath(), pty.SlavePath()});
     ShowWithFocus(selector);
     ASSERT_EQ(selector.ItemIndex(), 0);
     // Input waiting in the port survives only if the port is not closed and opened again.
@@ -392,27 +382,22 @@ TEST(SelectorOpenPort, PickOfADuplicateLeavesThePortAloneAndRunsOnChange) {
 
     Pick(selector, Input::DownKey, 1);
 
-    EXPECT_EQ(handlers.changes, 1);
+    EXPECT_EQ(handlers_.changes, 1);
     EXPECT_EQ(selector.ItemIndex(), 1);
-    EXPECT_TRUE(port.Connected());
+    EXPECT_TRUE(port_.Connected());
     EXPECT_EQ(pty.WaitingForTool(), 3u);
 }
 
-TEST(SelectorBinding, CodeSelectionsRunNoHandlerAndUnbindingKeepsTheSelection) {
-    FakePortSource source = FakePortSource::WithPorts({"COM1", "COM2"});
-    TComPort port;
-    TComComboBox selector(nullptr, &source);
-    Handlers handlers;
-    handlers.Attach(selector);
-    StartUp(selector, port);
+TEST_F(SelectorBinding, CodeSelectionsRunNoHandlerAndUnbindingKeepsTheSelection) {
+    TComComboBox& selector = StartUpOver({"COM1", "COM2"});
     selector.SetItemIndex(1);
     selector.SetText("com1");
     selector.SetComPort(nullptr);
     EXPECT_EQ(selector.Text(), "COM1");
     selector.SetItemIndex(5);
     EXPECT_EQ(selector.ItemIndex(), -1);
-    EXPECT_EQ(handlers.changes, 0);
-    EXPECT_EQ(port.Port(), "COM1");
+    EXPECT_EQ(handlers_.changes, 0);
+    EXPECT_EQ(port_.Port(), "COM1");
 }
 
 // What the open list shows of its entries: each line's accessible name, and whether anything is

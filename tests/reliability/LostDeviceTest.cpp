@@ -14,6 +14,7 @@
 #include "tests/serial/ComErrorOf.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ProcessResources.h"
+#include "tests/support/ReadExchange.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/ModuleAt.h"
 
@@ -54,14 +55,6 @@ protected:
         port.SetSyncTarget(&ui);
     }
 
-    // The read exchange of the read operation; returns the bytes received.
-    int ReadConfiguration()
-    {
-        BuildReadFrame(io);
-        port.Write(io.data(), kReadFrameLength);
-        return port.Read(io.data(), kConfigReplyLength);
-    }
-
     // Bytes from the module that the event thread has handed over, not yet served.
     void HandOffPending()
     {
@@ -83,7 +76,7 @@ protected:
             break;
         case Loss::HangUpDuringRead:
             module.SetFault(Fault::HangUpOnFrame);
-            ReadConfiguration();
+            ReadConfiguration(port, io);
             break;
         case Loss::SpeedChangeAfterHangUp:
             module.HangUp();
@@ -138,7 +131,7 @@ TEST_P(LostDevice, IsLetGoOfAndOpenedAfreshOnceItIsBack)
     EXPECT_EQ(OpenDescriptorCount(), descriptors) << "the lost device's descriptor was released";
     port.Open();
     port.SetBaudRate(br1200);  // as the read operation does; a refused new speed stays stored
-    EXPECT_EQ(ReadConfiguration(), kConfigReplyLength);
+    EXPECT_EQ(ReadConfiguration(port, io), kConfigReplyLength);
     EXPECT_EQ(DecodeFrequency(io), kModuleFrequency);
     EXPECT_TRUE(port.EventThreadRunning());
 }

@@ -7,6 +7,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ProcessResources.h"
+#include "tests/support/ReadExchange.h"
 #include "tests/support/ModuleAt.h"
 
 namespace {
@@ -26,14 +27,6 @@ protected:
         port.SetSyncTarget(&ui);
     }
 
-    // One read exchange as the read operation does it, into the tool's buffer.
-    int ReadConfiguration()
-    {
-        BuildReadFrame(io);
-        port.Write(io.data(), kReadFrameLength);
-        return port.Read(io.data(), kConfigReplyLength);
-    }
-
     TSimulatedModule module;
     TManualSyncTarget ui;
     TComPort port;
@@ -47,7 +40,7 @@ TEST_F(PortWithModule, ExtraBytesOfAnAnswerAreDrainedBeforeTheNextOperation)
     module.SetFault(Fault::ExtraBytes);
     module.SetExtraBytes({0x19, 0xCF, 0x00, 0x00});  // would pass for the start of a reply
 
-    ASSERT_EQ(ReadConfiguration(), kConfigReplyLength);
+    ASSERT_EQ(ReadConfiguration(port, io), kConfigReplyLength);
     EXPECT_EQ(DecodeFrequency(io), kModuleFrequency);
 
     // The window goes idle between the two clicks: the hand-off runs the idle drain.
@@ -56,7 +49,7 @@ TEST_F(PortWithModule, ExtraBytesOfAnAnswerAreDrainedBeforeTheNextOperation)
     EXPECT_GE(ui.IdleFor(300ms), 1u);
 
     io.fill(0);
-    ASSERT_EQ(ReadConfiguration(), kConfigReplyLength);
+    ASSERT_EQ(ReadConfiguration(port, io), kConfigReplyLength);
     EXPECT_EQ(DecodeFrequency(io), 414000000u);  // the answer itself, not the leftover bytes
 }
 
@@ -64,10 +57,10 @@ TEST_F(PortWithModule, NewSpeedIsInForceForTheVeryNextWrite)
 {
     port.SetBaudRate(br9600);
     port.Open();
-    EXPECT_EQ(ReadConfiguration(), 0);  // the module does not hear 9600
+    EXPECT_EQ(ReadConfiguration(port, io), 0);  // the module does not hear 9600
 
     port.SetBaudRate(br1200);
-    ASSERT_EQ(ReadConfiguration(), kConfigReplyLength);
+    ASSERT_EQ(ReadConfiguration(port, io), kConfigReplyLength);
     EXPECT_EQ(DecodeFrequency(io), kModuleFrequency);
     ASSERT_TRUE(module.WaitForFrames(2, 2s));
     EXPECT_EQ(module.Heard()[1].lineSpeed, 1200u);

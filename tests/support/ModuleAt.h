@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,19 +9,16 @@
 #include "protocol/RateTable.h"
 #include "sim/SimulatedModule.h"
 
-// A simulated module on `channel` (a number as the user sees it, 1 to 81) at `serialRate` bit/s,
+// A simulated module on `channel` (a number as the user sees it, 1 to kChannelCount) at `serialRate` bit/s,
 // with the paired rate that goes with it in the rate table, answering only at its own rate and
 // without wire-time pacing, on a pseudo-terminal of its own. Callers change what their case
 // needs (a link, pacing) on the returned settings.
 inline TSimulatedModule::Config ModuleAt(std::uint32_t serialRate, int channel)
 {
-    std::uint32_t pairedRate = 9600;
-    for (int index = 0; index < kRateCount; ++index) {
-        if (RateTableRow(index)->serialRate == serialRate)
-            pairedRate = RateTableRow(index)->pairedRate;
-    }
+    // A rate the module does not take still gets a module, one that pairs it with 9600.
+    const std::optional<int> row = RateIndexOf(serialRate);
     return {.frequency = FrequencyFromChannelIndex(channel - 1),
-            .pairedRate = pairedRate,
+            .pairedRate = row ? RateTableRow(*row)->pairedRate : 9600,
             .serialRate = serialRate,
             .emulateWireTime = false,
             .requireMatchingSpeed = true,

@@ -19,6 +19,7 @@
 
 #include "FormFixture.h"
 #include "app/ErrorDisplay.h"
+#include "operations/FailureHint.h"
 #include "serial/EComPort.h"
 #include "ui/QtComSyncTarget.h"
 
@@ -35,7 +36,7 @@ class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopTest, IsAppendedAfterACharacterAboveTheFullStop)
 {
-    EXPECT_EQ(WithFullStop(QString::fromUtf8(GetParam().message)), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(WithFullStop(GetParam().message), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

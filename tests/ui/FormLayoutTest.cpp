@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "FormFixture.h"
+#include "protocol/RateTable.h"
 
 namespace {
 
@@ -106,10 +107,10 @@ TEST_F(FormTest, CaptionLabelsStartAtTheirCornersAndFitTheirTexts)
 TEST_F(FormTest, SelectorsHoldTheStoredEntries)
 {
     CreateForm();
-    ASSERT_EQ(form_->ComboBox1.count(), 4);
-    const char* rates[] = {"1200", "2400", "4800", "9600"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(form_->ComboBox1.itemText(i), rates[i]);
+    // The rate list is the rate table's, in its order.
+    ASSERT_EQ(form_->ComboBox1.count(), kRateCount);
+    for (int i = 0; i < kRateCount; ++i)
+        EXPECT_EQ(form_->ComboBox1.itemText(i), QString::number(RateTableRow(i)->serialRate)) << i;
     ASSERT_EQ(form_->ComboBox2.count(), 81);
     for (int i = 0; i < 81; ++i)
         EXPECT_EQ(form_->ComboBox2.itemText(i), QString::number(i + 1));

@@ -1,9 +1,7 @@
 #include "tests/wine/WineSoak.h"
 
-#include <array>
 #include <chrono>
 #include <optional>
-#include <random>
 #include <sstream>
 
 #include "operations/StatusTexts.h"
@@ -12,6 +10,7 @@
 #include "sim/SimulatedModule.h"
 #include "tests/support/ModuleAnswers.h"
 #include "tests/support/ModuleAt.h"
+#include "tests/support/SoakFaultPlan.h"
 #include "tests/wine/ComOneModule.h"
 #include "tests/wine/WineProbe.h"
 
@@ -21,47 +20,13 @@ using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
 
 constexpr std::uint32_t kOutOfBand = 500000000;
-constexpr std::size_t kWrongExamplesKept = 10;
 constexpr auto kLetGoWithin = 3000ms;  // a hang-up while idle is seen well within this
-
-enum class TWineFault {
-    None,
-    Silent,           // answers nothing
-    ShortReply,       // answers only the first bytes
-    LateReply,        // answers within the read time-out
-    TooLateReply,     // answers after the read time-out: the answer lands in the idle time after
-    WrongReply,       // a frequency outside the band, or "NO\r\n" to a write
-    ExtraBytes,       // appends bytes after its answer
-    GarbageWhileIdle, // babbles in the idle time after the operation
-    HangUpOnFrame,    // the line hangs up when the module hears the operation's first frame
-    HangUpWhileIdle,  // the line hangs up before the operation starts
-    PortPicked,       // the port is picked again before the operation: closed and reopened
-    kCount
-};
-
-const char* FaultName(TWineFault fault)
-{
-    switch (fault) {
-    case TWineFault::None: return "none";
-    case TWineFault::Silent: return "silence";
-    case TWineFault::ShortReply: return "short answer";
-    case TWineFault::LateReply: return "late answer";
-    case TWineFault::TooLateReply: return "answer after the time-out";
-    case TWineFault::WrongReply: return "wrong answer";
-    case TWineFault::ExtraBytes: return "extra bytes";
-    case TWineFault::GarbageWhileIdle: return "garbage while idle";
-    case TWineFault::HangUpOnFrame: return "hang-up during an operation";
-    case TWineFault::HangUpWhileIdle: return "hang-up while idle";
-    case TWineFault::PortPicked: return "port picked again (reopen)";
-    case TWineFault::kCount: break;
-    }
-    return "?";
-}
 
 // Chances per 1,000 operations. Far more faults than the Linux soak's, since a run here is a
 // few hundred operations; the slow ones (a silent or short answer costs a read time-out per
 // exchange, three in a write) stay rare enough that such a run takes about a minute.
-constexpr std::array<int, static_cast<std::size_t>(TWineFault::kCount)> kWeights = {
+constexpr int kFaultsOutOf = 1000;
+constexpr TFaultWeights kFaultWeights = {
     0,   // None: the rest
     15,  // Silent
     20,  // ShortReply
@@ -120,32 +85,31 @@ std::optional<TOutcome> OutcomeOf(const std::string& answer)
 }  // namespace
 
 struct TWineSoak::Impl {
-    explicit Impl(std::uint32_t seed) : random(seed) {}
+    explicit Impl(std::uint32_t seed) : plan(seed, kFaultWeights, kFaultsOutOf) {}
 
     void RunOne(TWineSoakReport& report);
-    TWineFault NextFault();
-    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    bool Chance(double probability) { return std::bernoulli_distribution(probability)(random); }
-    TWineFault Arrange(TWineFault fault, bool write, TExpectation& expected, TWineSoakReport& report);
-    void AfterOperation(TWineFault fault, bool write, bool failed, TWineSoakReport& report);
+    int Between(int low, int high) { return plan.Between(low, high); }
+    bool Chance(double probability) { return plan.Chance(probability); }
+    TSoakFault Arrange(TSoakFault fault, bool write, TExpectation& expected, TWineSoakReport& report);
+    void AfterOperation(TSoakFault fault, bool write, bool failed, TWineSoakReport& report);
     void IdleFor(std::chrono::milliseconds duration, TWineSoakReport& report);
     void IdleUntilQuiet(TWineSoakReport& report);
     bool Connected();
-    void Judge(bool write, TWineFault fault, const TExpectation& expected, const TOutcome& outcome, bool openOnALostLine,
+    void Judge(bool write, TSoakFault fault, const TExpectation& expected, const TOutcome& outcome, bool openOnALostLine,
                bool openAtTheClick, TWineSoakReport& report);
     void Wrong(const std::string& what, TWineSoakReport& report);
     void NoteClosedHandles(TWineSoakReport& report);
     std::string Ask(const std::string& command, TWineSoakReport& report);
 
-    std::mt19937 random;
+    TFaultPlan plan;
     TComOneModule module{ModuleAt(1200, 39)};
     TWineProbe probe;
     int operationNumber = 0;
     bool writeAllowed = false;  // the last operation was a good read or a good write
     bool pickLowerCase = true;  // the next pick's spelling of COM1
     bool lineLostThisOperation = false;
-    TWineFault currentFault = TWineFault::None;
-    TWineFault previousFault = TWineFault::None;
+    TSoakFault currentFault = TSoakFault::None;
+    TSoakFault previousFault = TSoakFault::None;
     std::chrono::milliseconds lateDelay{0};
     int channelIndex = 0;
     int rateIndex = 0;
@@ -225,26 +189,15 @@ bool TWineSoak::Impl::Connected()
     return IsOk(state) && OkNumber(state, 0) == 1;
 }
 
-TWineFault TWineSoak::Impl::NextFault()
-{
-    int roll = Between(0, 999);
-    for (std::size_t i = 1; i < kWeights.size(); ++i) {
-        if (roll < kWeights[i])
-            return static_cast<TWineFault>(i);
-        roll -= kWeights[i];
-    }
-    return TWineFault::None;
-}
-
 void TWineSoak::Impl::RunOne(TWineSoakReport& report)
 {
     ++operationNumber;
     lineLostThisOperation = false;
     const bool write = writeAllowed && Chance(0.5);
     TExpectation expected;
-    const TWineFault fault = Arrange(NextFault(), write, expected, report);
+    const TSoakFault fault = Arrange(plan.Next(), write, expected, report);
     currentFault = fault;
-    if (fault != TWineFault::None)
+    if (fault != TSoakFault::None)
         ++report.faults[FaultName(fault)];
     const bool openAtTheClick = Connected();
 
@@ -270,7 +223,7 @@ void TWineSoak::Impl::RunOne(TWineSoakReport& report)
     module->ClearHeard();
 }
 
-TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& expected, TWineSoakReport& report)
+TSoakFault TWineSoak::Impl::Arrange(TSoakFault fault, bool write, TExpectation& expected, TWineSoakReport& report)
 {
     if (write) {
         channelIndex = Between(0, kChannelCount - 1);
@@ -282,23 +235,23 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
     if (!module->IsOpen()) {
         // Unplugged since the last operation: a read cannot open it, a write finds it closed.
         expected.failure = true;
-        return TWineFault::None;
+        return TSoakFault::None;
     }
     const bool connected = Connected();
     // A write on a port a lost line left closed fails at its first frame, whatever the module does.
     if (write && !connected) {
         expected.failure = true;
-        return TWineFault::None;
+        return TSoakFault::None;
     }
 
     const std::string success = write ? kStatusWriteOk : kStatusReadOk;
     const std::string refusal = write ? kStatusWriteFailed : kStatusReadFailed;
     switch (fault) {
-    case TWineFault::None:
-    case TWineFault::GarbageWhileIdle:  // only after the operation
+    case TSoakFault::None:
+    case TSoakFault::GarbageWhileIdle:  // only after the operation
         expected.status = success;
         break;
-    case TWineFault::PortPicked: {
+    case TSoakFault::PortPicked: {
         // A pick of the same port spelt otherwise: an open port is closed and opened again.
         const std::string answer = Ask(std::string("port ") + (pickLowerCase ? "com1" : "COM1"), report);
         pickLowerCase = !pickLowerCase;
@@ -307,11 +260,11 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
         expected.status = success;
         break;
     }
-    case TWineFault::Silent:
+    case TSoakFault::Silent:
         module->SetFault(Fault::Silent);
         expected.status = refusal;
         break;
-    case TWineFault::ShortReply: {
+    case TSoakFault::ShortReply: {
         const int length = write ? Between(0, 3) : Between(0, 15);
         module->SetShortLength(length);
         module->SetFault(Fault::ShortReply);
@@ -320,26 +273,26 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
         expected.status = !write && length >= 4 ? success : refusal;
         break;
     }
-    case TWineFault::LateReply:
+    case TSoakFault::LateReply:
         module->SetLateDelay(std::chrono::milliseconds(Between(20, 200)));
         module->SetFault(Fault::LateReply);
         expected.status = success;
         break;
-    case TWineFault::TooLateReply:
+    case TSoakFault::TooLateReply:
         lateDelay = std::chrono::milliseconds(Between(1100, 1400));
         module->SetLateDelay(lateDelay);
         module->SetFault(Fault::LateReply);
         if (!write)
             expected.status = refusal;  // nothing arrived within the time-out
         break;
-    case TWineFault::WrongReply:
+    case TSoakFault::WrongReply:
         if (write)
             module->SetFault(Fault::WrongAck);
         else
             module->QueueAnswer(FrequencyReply(kOutOfBand));
         expected.status = refusal;
         break;
-    case TWineFault::ExtraBytes: {
+    case TSoakFault::ExtraBytes: {
         Bytes extra(static_cast<std::size_t>(Between(1, 8)));
         for (auto& byte : extra)
             byte = static_cast<std::uint8_t>(Between(0, 255));
@@ -350,12 +303,12 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
         expected.status = write ? refusal : success;
         break;
     }
-    case TWineFault::HangUpOnFrame:
+    case TSoakFault::HangUpOnFrame:
         module->SetFault(Fault::HangUpOnFrame);
         lineLostThisOperation = true;
         expected.failure = true;
         break;
-    case TWineFault::HangUpWhileIdle: {
+    case TSoakFault::HangUpWhileIdle: {
         // The window is idle when the line goes: the port lets go of it before the click.
         module->HangUp();
         lineLostThisOperation = true;
@@ -366,7 +319,7 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
         expected.failure = true;
         break;
     }
-    case TWineFault::kCount:
+    case TSoakFault::kCount:
         break;
     }
     expected.readChannel = !write && expected.status == success;
@@ -374,18 +327,18 @@ TWineFault TWineSoak::Impl::Arrange(TWineFault fault, bool write, TExpectation& 
     return fault;
 }
 
-void TWineSoak::Impl::AfterOperation(TWineFault fault, bool write, bool failed, TWineSoakReport& report)
+void TWineSoak::Impl::AfterOperation(TSoakFault fault, bool write, bool failed, TWineSoakReport& report)
 {
     // A read's 16 bytes, or a write's third acknowledgement, can be in the tool's hands before the
     // module has sent the rest of its answers: the idle time starts once it has.
     if (!failed)
         module->WaitForFrames(write ? 3 : 1, 5s);
     module->SetFault(Fault::None);
-    if (fault == TWineFault::TooLateReply)
+    if (fault == TSoakFault::TooLateReply)
         IdleFor(lateDelay * (write ? 3 : 1) + 200ms, report);  // the late answers arrive, and are drained
-    if (fault == TWineFault::ExtraBytes)
+    if (fault == TSoakFault::ExtraBytes)
         IdleFor(50ms, report);  // a loaded machine may pass them on later than one quiet spell
-    if (fault == TWineFault::GarbageWhileIdle) {
+    if (fault == TSoakFault::GarbageWhileIdle) {
         module->SetGarbage(Between(1, 64), 1ms);
         module->SetFault(Fault::GarbageWhileIdle);
         IdleFor(20ms, report);
@@ -394,7 +347,7 @@ void TWineSoak::Impl::AfterOperation(TWineFault fault, bool write, bool failed, 
     }
     IdleUntilQuiet(report);
     // An unplugged line comes back before the next operation, or after one more has met it.
-    if (!module->IsOpen() && (fault == TWineFault::None || Chance(0.5))) {
+    if (!module->IsOpen() && (fault == TSoakFault::None || Chance(0.5))) {
         module->Reopen();
         ++report.faults["reopen of the line"];
     }
@@ -438,7 +391,8 @@ void TWineSoak::Impl::NoteClosedHandles(TWineSoakReport& report)
     if (!IsOk(counts))
         return;
     const long handles = OkNumber(counts, 0);
-    if (closedHandles >= 0 && handles != closedHandles && report.closedHandleMoves.size() < kWrongExamplesKept)
+    if (closedHandles >= 0 && handles != closedHandles &&
+        report.closedHandleMoves.size() < TSoakTally::kWrongExamplesKept)
         report.closedHandleMoves.push_back("operation " + std::to_string(operationNumber) + " (" +
                                            FaultName(currentFault) + ", after " + FaultName(previousFault) +
                                            "): " + std::to_string(closedHandles) + " -> " + std::to_string(handles));
@@ -447,13 +401,11 @@ void TWineSoak::Impl::NoteClosedHandles(TWineSoakReport& report)
 
 void TWineSoak::Impl::Wrong(const std::string& what, TWineSoakReport& report)
 {
-    ++report.wrongOutcomes;
-    if (report.wrongExamples.size() < kWrongExamplesKept)
-        report.wrongExamples.push_back("operation " + std::to_string(operationNumber) + " (" +
-                                       FaultName(currentFault) + ", after " + FaultName(previousFault) + "): " + what);
+    report.NoteWrong("operation " + std::to_string(operationNumber) + " (" + FaultName(currentFault) + ", after " +
+                     FaultName(previousFault) + "): " + what);
 }
 
-void TWineSoak::Impl::Judge(bool write, TWineFault fault, const TExpectation& expected, const TOutcome& outcome,
+void TWineSoak::Impl::Judge(bool write, TSoakFault fault, const TExpectation& expected, const TOutcome& outcome,
                             bool openOnALostLine, bool openAtTheClick, TWineSoakReport& report)
 {
     currentFault = fault;

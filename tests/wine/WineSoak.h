@@ -1,19 +1,14 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/SoakReport.h"
+
 // What a soak run under Wine did and found.
-struct TWineSoakReport {
-    int operations = 0;
-    std::map<std::string, int> outcomes;  // status text, or the serial layer's message
-    std::map<std::string, int> faults;    // faults injected, reopens of the line included
-    int wrongOutcomes = 0;                // outcomes that contradict what the module did
-    std::vector<std::string> wrongExamples;
+struct TWineSoakReport : TSoakTally {
     // Failures of a hand-off while the window is idle and the line has just been lost: allowed
     // (the window would show them in its error box), counted.
     int idleFailuresOnALostLine = 0;

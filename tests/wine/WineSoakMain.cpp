@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 
 #include "tests/support/SoakCommandLine.h"
 #include "tests/wine/WineProbe.h"
@@ -59,12 +57,7 @@ int main(int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("mt307c-wine-soak: %d operations, seed %lld, %.1f s\n", report.operations, seed, elapsed);
-    PrintTally("outcomes", report.outcomes);
-    PrintTally("faults injected", report.faults);
-    std::printf("wrong outcomes: %d\n", report.wrongOutcomes);
-    for (const auto& example : report.wrongExamples)
-        std::printf("  %s\n", example.c_str());
+    PrintSoakTally("mt307c-wine-soak", report, seed, elapsed);
     std::printf("hand-offs failed while idle on a lost line (an error box each): %d\n", report.idleFailuresOnALostLine);
     if (!report.probeLost.empty())
         std::printf("probe lost: %s\n", report.probeLost.c_str());

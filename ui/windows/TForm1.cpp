@@ -4,33 +4,18 @@
 #include <string>
 #include <utility>
 
+#include "protocol/ChannelPlan.h"
+#include "protocol/RateTable.h"
 #include "serial/windows/WideText.h"
+#include "ui/FormLayout.h"
 
 namespace {
 
 constexpr const wchar_t* kClassName = L"TForm1";
 constexpr const wchar_t* kCaption = L"Program konfiguracyjny Kovrel MT-307c";
-constexpr int kClientWidth = 338;
-constexpr int kClientHeight = 219;
-constexpr int kFrameLeft = 482;  // outer top-left corner on the screen
-constexpr int kFrameTop = 265;
 constexpr int kItemHeight = 13;
-constexpr int kChannelCount = 81;
-
-// The 96-dpi layout, in client pixels: the lists' and buttons' outer rectangles (left, top,
-// width, height) and the captions' top-left corners.
-struct TBox {
-    int left, top, width, height;
-};
-constexpr TBox kPortBox{152, 72, 145, 21};
-constexpr TBox kReadButton{88, 176, 75, 25};
-constexpr TBox kWriteButton{176, 176, 75, 25};
-constexpr TBox kRateBox{152, 104, 145, 21};
-constexpr TBox kChannelBox{152, 136, 145, 21};
-constexpr POINT kPortCaption{40, 80};
-constexpr POINT kRateCaption{40, 112};
-constexpr POINT kChannelCaption{40, 144};
-constexpr POINT kStatus{40, 16};
+constexpr int kFrameLeft = kFormLayout.frame.x;
+constexpr int kFrameTop = kFormLayout.frame.y;
 // A fixed frame with a small title bar whose only button is the close box.
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFrameExStyle = WS_EX_TOOLWINDOW;
@@ -52,7 +37,7 @@ HWND Child(HWND parent, HWND focus)
     return focus && ::IsChild(parent, focus) ? focus : nullptr;
 }
 
-RECT Scaled(const TDpiScale& scale, const TBox& box)
+RECT Scaled(const TDpiScale& scale, const TLayoutBox& box)
 {
     return scale.Rect(box.left, box.top, box.width, box.height);
 }
@@ -101,7 +86,7 @@ void TForm1::CreateFrame(HWND owner)
 {
     RegisterClassOnce();
     handle_ = ::CreateWindowExW(kFrameExStyle, kClassName, kCaption, kFrameStyle, kFrameLeft,
-                                kFrameTop, scale_(kClientWidth), scale_(kClientHeight), owner,
+                                kFrameTop, scale_(kFormLayout.clientWidth), scale_(kFormLayout.clientHeight), owner,
                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!handle_)
         throw std::runtime_error("cannot create the main window");
@@ -124,23 +109,23 @@ void TForm1::CreateControls()
     // Each caption is made just before its list: Windows' accessibility takes a control's label
     // from the static text before it. The captions take no focus, so Tab, which walks the
     // controls in the order they were made, still goes port, "Odczyt", "Zapis", rate, channel.
-    Label1.Create(handle_, scale_(kPortCaption.x), scale_(kPortCaption.y), font);
+    Label1.Create(handle_, scale_(kFormLayout.portCaption.x), scale_(kFormLayout.portCaption.y), font);
     Label1.SetCaption(L"Port szeregowy:");
-    ComComboBox1.Create(handle_, kIdComComboBox1, Scaled(scale_, kPortBox), scale_(kItemHeight), font);
-    Button1.Create(handle_, kIdButton1, L"Odczyt", Scaled(scale_, kReadButton), font);
-    Button2.Create(handle_, kIdButton2, L"Zapis", Scaled(scale_, kWriteButton), font);
-    Label2.Create(handle_, scale_(kRateCaption.x), scale_(kRateCaption.y), font);
+    ComComboBox1.Create(handle_, kIdComComboBox1, Scaled(scale_, kFormLayout.portBox), scale_(kItemHeight), font);
+    Button1.Create(handle_, kIdButton1, L"Odczyt", Scaled(scale_, kFormLayout.readButton), font);
+    Button2.Create(handle_, kIdButton2, L"Zapis", Scaled(scale_, kFormLayout.writeButton), font);
+    Label2.Create(handle_, scale_(kFormLayout.rateCaption.x), scale_(kFormLayout.rateCaption.y), font);
     Label2.SetCaption(L"Szybkość transmisji:");
-    ComboBox1.Create(handle_, kIdComboBox1, Scaled(scale_, kRateBox), scale_(kItemHeight), font);
-    Label3.Create(handle_, scale_(kChannelCaption.x), scale_(kChannelCaption.y), font);
+    ComboBox1.Create(handle_, kIdComboBox1, Scaled(scale_, kFormLayout.rateBox), scale_(kItemHeight), font);
+    Label3.Create(handle_, scale_(kFormLayout.channelCaption.x), scale_(kFormLayout.channelCaption.y), font);
     Label3.SetCaption(L"Kanał radiowy:");
-    ComboBox2.Create(handle_, kIdComboBox2, Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
-    Label4.Create(handle_, scale_(kStatus.x), scale_(kStatus.y), statusFont_.Handle());
+    ComboBox2.Create(handle_, kIdComboBox2, Scaled(scale_, kFormLayout.channelBox), scale_(kItemHeight), font);
+    Label4.Create(handle_, scale_(kFormLayout.status.x), scale_(kFormLayout.status.y), statusFont_.Handle());
     statusLiveRegion_.emplace(Label4.Handle(), accessibility_.Get());
     ComComboBox1.SetEntryAnnotations(accessibility_.Get());
 
-    for (const wchar_t* rate : {L"1200", L"2400", L"4800", L"9600"})
-        ComboBox1.AddItem(rate);
+    for (const TRateRow& row : kRateRows)
+        ComboBox1.AddItem(std::to_wstring(row.serialRate));
     for (int channel = 1; channel <= kChannelCount; ++channel)
         ComboBox2.AddItem(std::to_wstring(channel));
 
@@ -155,15 +140,15 @@ void TForm1::Rescale(int dpi)
     TFont windowFont = CreateWindowFont(scale_(kWindowFontPixels));
     TFont statusFont = CreateWindowFont(scale_(kStatusFontPixels));
     const HFONT font = windowFont.Handle();
-    Label1.Place(scale_(kPortCaption.x), scale_(kPortCaption.y), font);
-    Label2.Place(scale_(kRateCaption.x), scale_(kRateCaption.y), font);
-    Label3.Place(scale_(kChannelCaption.x), scale_(kChannelCaption.y), font);
-    Label4.Place(scale_(kStatus.x), scale_(kStatus.y), statusFont.Handle());
-    ComComboBox1.Place(Scaled(scale_, kPortBox), scale_(kItemHeight), font);
-    PlaceButton(Button1.Handle(), Scaled(scale_, kReadButton), font);
-    PlaceButton(Button2.Handle(), Scaled(scale_, kWriteButton), font);
-    ComboBox1.Place(Scaled(scale_, kRateBox), scale_(kItemHeight), font);
-    ComboBox2.Place(Scaled(scale_, kChannelBox), scale_(kItemHeight), font);
+    Label1.Place(scale_(kFormLayout.portCaption.x), scale_(kFormLayout.portCaption.y), font);
+    Label2.Place(scale_(kFormLayout.rateCaption.x), scale_(kFormLayout.rateCaption.y), font);
+    Label3.Place(scale_(kFormLayout.channelCaption.x), scale_(kFormLayout.channelCaption.y), font);
+    Label4.Place(scale_(kFormLayout.status.x), scale_(kFormLayout.status.y), statusFont.Handle());
+    ComComboBox1.Place(Scaled(scale_, kFormLayout.portBox), scale_(kItemHeight), font);
+    PlaceButton(Button1.Handle(), Scaled(scale_, kFormLayout.readButton), font);
+    PlaceButton(Button2.Handle(), Scaled(scale_, kFormLayout.writeButton), font);
+    ComboBox1.Place(Scaled(scale_, kFormLayout.rateBox), scale_(kItemHeight), font);
+    ComboBox2.Place(Scaled(scale_, kFormLayout.channelBox), scale_(kItemHeight), font);
     // The controls hold the new fonts now: the old ones can go.
     windowFont_ = std::move(windowFont);
     statusFont_ = std::move(statusFont);
@@ -171,7 +156,7 @@ void TForm1::Rescale(int dpi)
 
 void TForm1::FitFrame(int left, int top)
 {
-    const SIZE frame = FrameSize({scale_(kClientWidth), scale_(kClientHeight)}, kFrameStyle, kFrameExStyle,
+    const SIZE frame = FrameSize({scale_(kFormLayout.clientWidth), scale_(kFormLayout.clientHeight)}, kFrameStyle, kFrameExStyle,
                                  WindowDpi(handle_));
     ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }

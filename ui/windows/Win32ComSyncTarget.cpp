@@ -39,10 +39,7 @@ TWin32ComSyncTarget::~TWin32ComSyncTarget()
 
 void TWin32ComSyncTarget::Post(std::function<void()> call)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(call));
-    }
+    pending_.Push(std::move(call));
     // A message already waiting serves this call too; a failed post leaves it to the port's
     // Close, which serves its pending hand-off itself.
     ::PostMessageW(window_, kRunPending, 0, 0);
@@ -64,13 +61,6 @@ void TWin32ComSyncTarget::RunPending()
 {
     // One call per message: a call may open a message box, whose loop serves the next message,
     // and a flood of hand-offs then still leaves room for the user's input between them.
-    std::function<void()> call;
-    {
-        const std::lock_guard lock(mutex_);
-        if (pending_.empty())
-            return;
-        call = std::move(pending_.front());
-        pending_.pop_front();
-    }
-    RunGuarded(display_, call);
+    if (const std::function<void()> call = pending_.TakeNext())
+        RunGuarded(display_, call);
 }

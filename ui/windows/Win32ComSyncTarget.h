@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
-#include <mutex>
 
+#include "serial/ComCallQueue.h"
 #include "serial/TComSyncTarget.h"
 #include "ui/HandlerGuard.h"
 
@@ -33,6 +32,5 @@ private:
 
     TFailureDisplay display_;
     HWND window_ = nullptr;
-    std::mutex mutex_;
-    std::deque<std::function<void()>> pending_;
+    TComCallQueue pending_;
 };

@@ -76,6 +76,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     windowClass.lpszClassName = kClassName;
     ::RegisterClassExW(&windowClass);
 
+    // The layout and the entries are typed out, not taken from ui/ or protocol/: the anchor
+    // stands for another program, one without our layers.
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     RECT frame{0, 0, 338, 219};
     ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOOLWINDOW);

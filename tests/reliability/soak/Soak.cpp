@@ -15,10 +15,10 @@
 #include "serial/TComPort.h"
 #include "sim/SimulatedModule.h"
 #include "tests/support/RecordingView.h"
-#include "tests/reliability/soak/FaultPlan.h"
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/support/ModuleAnswers.h"
 #include "tests/support/ModuleAt.h"
+#include "tests/support/SoakFaultPlan.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -27,7 +27,23 @@ using namespace std::chrono_literals;
 using Fault = TSimulatedModule::Fault;
 
 constexpr std::uint32_t kOutOfBand = 500000000;
-constexpr std::size_t kWrongExamplesKept = 10;
+
+// Chances per 10,000 operations. The slow faults (a silent or short answer costs a full read
+// time-out per exchange) are rare enough that 10,000 operations take minutes.
+constexpr int kFaultsOutOf = 10000;
+constexpr TFaultWeights kFaultWeights = {
+    0,    // None: the rest
+    30,   // Silent: 1 s per read, 3 s per write
+    30,   // ShortReply: the same
+    100,  // LateReply: up to 200 ms per exchange
+    10,   // TooLateReply: a time-out per exchange
+    300,  // WrongReply
+    500,  // ExtraBytes
+    100,  // GarbageWhileIdle
+    100,  // HangUpOnFrame
+    100,  // HangUpWhileIdle
+    0,    // PortPicked: only the Windows soak picks the port again
+};
 
 enum class TOperation { Read, Write };
 
@@ -43,7 +59,7 @@ struct TExpectation {
 }  // namespace
 
 struct TSoak::Impl {
-    explicit Impl(std::uint32_t seed) : plan(seed)
+    explicit Impl(std::uint32_t seed) : plan(seed, kFaultWeights, kFaultsOutOf)
     {
         module.Start();
         port.SetSyncTarget(&sync);
@@ -229,6 +245,7 @@ TSoakFault TSoak::Impl::Arrange(TSoakFault fault, TOperation operation, TExpecta
         expected.portLetGo = true;
         expected.failure = true;
         break;
+    case TSoakFault::PortPicked:  // never drawn here: its weight is 0
     case TSoakFault::kCount:
         break;
     }
@@ -299,14 +316,10 @@ void TSoak::Impl::Judge(TOperation operation, TSoakFault fault, const TExpectati
         wrong = "the module did not take the write";
     if (wrong.empty())
         return;
-    ++report.wrongOutcomes;
-    if (report.wrongExamples.size() < kWrongExamplesKept) {
-        char head[32];
-        std::snprintf(head, sizeof head, "%02X %02X %02X %02X", state.IOBuffer[0], state.IOBuffer[1],
-                      state.IOBuffer[2], state.IOBuffer[3]);
-        report.wrongExamples.push_back("operation " + std::to_string(operationNumber) + " ("
-                                       + (operation == TOperation::Read ? "read" : "write") + ", "
-                                       + FaultName(fault) + ", after " + FaultName(previousFault) + "): " + wrong
-                                       + ", got \"" + outcome + "\", I/O buffer " + head);
-    }
+    char head[32];
+    std::snprintf(head, sizeof head, "%02X %02X %02X %02X", state.IOBuffer[0], state.IOBuffer[1], state.IOBuffer[2],
+                  state.IOBuffer[3]);
+    report.NoteWrong("operation " + std::to_string(operationNumber) + " ("
+                     + (operation == TOperation::Read ? "read" : "write") + ", " + FaultName(fault) + ", after "
+                     + FaultName(previousFault) + "): " + wrong + ", got \"" + outcome + "\", I/O buffer " + head);
 }

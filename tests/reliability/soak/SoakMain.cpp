@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 
 #include "tests/reliability/ResidentMemory.h"
 #include "tests/reliability/soak/Soak.h"
@@ -56,12 +54,7 @@ int main(int argc, char** argv)
     const TResources after = Count();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("mt307c-soak: %d operations, seed %lld, %.1f s\n", report.operations, seed, elapsed);
-    PrintTally("outcomes", report.outcomes);
-    PrintTally("faults injected", report.faults);
-    std::printf("wrong outcomes: %d\n", report.wrongOutcomes);
-    for (const auto& example : report.wrongExamples)
-        std::printf("  %s\n", example.c_str());
+    PrintSoakTally("mt307c-soak", report, seed, elapsed);
     std::printf("failures other than EComPort: %d\n", report.unexpectedFailures);
     std::printf("descriptors: %zu before, %zu after\n", before.descriptors, after.descriptors);
     std::printf("threads: %zu before, %zu after\n", before.threads, after.threads);

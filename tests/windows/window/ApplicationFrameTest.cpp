@@ -11,6 +11,7 @@
 #include "app/windows/ApplicationTitle.h"
 #include "app/windows/ApplicationWindow.h"
 #include "app/windows/ErrorBox.h"
+#include "operations/FailureHint.h"
 #include "serial/windows/WideText.h"
 #include "tests/windows/FakeCommApi.h"
 
@@ -56,7 +57,7 @@ TEST(ErrorBoxTest, FullStopAfterACharacterThatSortsAfterIt)
         {L"kanał", L"kanał."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WithFullStop(c.message), c.shown) << Narrow(c.message);
+        EXPECT_EQ(Widen(WithFullStop(Narrow(c.message))), c.shown) << Narrow(c.message);
 }
 
 // The box as a user meets it: found while it is up, answered with its OK button.

@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 
+#include "protocol/RateTable.h"
 #include "serial/windows/WideText.h"
 
 namespace {
@@ -104,6 +105,15 @@ TEST_F(WindowTest, ListsTakeNoTypedTextAndShowAtMostEightEntries)
     EXPECT_TRUE(::GetWindowLongPtrW(info.hwndList, GWL_STYLE) & WS_VSCROLL) << "a scroll bar for the rest";
     ::SendMessageW(form_->ComboBox2.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
     Pump();
+}
+
+// The rate list is the rate table's: a row added there is offered here, in the table's order.
+TEST_F(WindowTest, RateListHoldsTheRateTableInItsOrder)
+{
+    CreateForm();
+    ASSERT_EQ(form_->ComboBox1.Count(), kRateCount);
+    for (int index = 0; index < kRateCount; ++index)
+        EXPECT_EQ(form_->ComboBox1.ItemText(index), std::to_wstring(RateTableRow(index)->serialRate)) << index;
 }
 
 TEST_F(WindowTest, ButtonsArePlainPushButtons)

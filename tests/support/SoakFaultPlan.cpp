@@ -1,24 +1,4 @@
-#include "tests/reliability/soak/FaultPlan.h"
-
-#include <array>
-
-namespace {
-
-// Chances per 10,000 operations.
-constexpr std::array<int, static_cast<std::size_t>(TSoakFault::kCount)> kWeights = {
-    0,    // None: the rest
-    30,   // Silent: 1 s per read, 3 s per write
-    30,   // ShortReply: the same
-    100,  // LateReply: up to 200 ms per exchange
-    10,   // TooLateReply: a time-out per exchange
-    300,  // WrongReply
-    500,  // ExtraBytes
-    100,  // GarbageWhileIdle
-    100,  // HangUpOnFrame
-    100,  // HangUpWhileIdle
-};
-
-}  // namespace
+#include "tests/support/SoakFaultPlan.h"
 
 const char* FaultName(TSoakFault fault)
 {
@@ -33,6 +13,7 @@ const char* FaultName(TSoakFault fault)
     case TSoakFault::GarbageWhileIdle: return "garbage while idle";
     case TSoakFault::HangUpOnFrame: return "hang-up during an operation";
     case TSoakFault::HangUpWhileIdle: return "hang-up while idle";
+    case TSoakFault::PortPicked: return "port picked again (reopen)";
     case TSoakFault::kCount: break;
     }
     return "?";
@@ -40,11 +21,11 @@ const char* FaultName(TSoakFault fault)
 
 TSoakFault TFaultPlan::Next()
 {
-    int roll = Between(0, 9999);
-    for (std::size_t i = 1; i < kWeights.size(); ++i) {
-        if (roll < kWeights[i])
+    int roll = Between(0, outOf_ - 1);
+    for (std::size_t i = 1; i < weights_.size(); ++i) {
+        if (roll < weights_[i])
             return static_cast<TSoakFault>(i);
-        roll -= kWeights[i];
+        roll -= weights_[i];
     }
     return TSoakFault::None;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
-// What the simulated module does wrong during one operation of the soak, drawn from a seeded
-// generator so that a run can be repeated. The slow faults (a silent or short answer costs a
-// full read time-out per exchange) are rare enough that 10,000 operations take minutes.
+// What the simulated module (or the line) does wrong during one operation of a soak, the Linux
+// one and the Windows one under Wine alike, drawn from a seeded generator so that a run can be
+// repeated.
 enum class TSoakFault {
     None,
     Silent,             // answers nothing
@@ -17,14 +19,22 @@ enum class TSoakFault {
     GarbageWhileIdle,   // babbles in the idle time after the operation
     HangUpOnFrame,      // the line hangs up when the module hears the operation's first frame
     HangUpWhileIdle,    // the line hangs up before the operation starts
+    PortPicked,         // the port is picked again before the operation: closed and reopened
     kCount
 };
 
 const char* FaultName(TSoakFault fault);
 
+// Each fault's chance in a soak's `outOf` operations, in the order of TSoakFault; None's entry
+// is unused (None is the rest).
+using TFaultWeights = std::array<int, static_cast<std::size_t>(TSoakFault::kCount)>;
+
 class TFaultPlan {
 public:
-    explicit TFaultPlan(std::uint32_t seed) : random_(seed) {}
+    TFaultPlan(std::uint32_t seed, const TFaultWeights& weights, int outOf)
+        : random_(seed), weights_(weights), outOf_(outOf)
+    {
+    }
 
     TSoakFault Next();
     // A number in [low, high], from the same generator.
@@ -34,4 +44,6 @@ public:
 
 private:
     std::mt19937 random_;
+    TFaultWeights weights_;
+    int outOf_;
 };
