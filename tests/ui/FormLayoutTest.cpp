@@ -1,6 +1,8 @@
 // The window's stored layout: frame, place, fonts, every control's geometry and texts, and the
 // status label's sizing for each of its texts.
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -136,7 +138,10 @@ TEST_F(FormTest, OpenListShowsAtMostEightEntriesAndScrollsTheRest)
         int rowsShown;
         bool scrolls;
     };
-    for (const Open& open : {Open{&form_->ComboBox1, 4, false}, Open{&form_->ComboBox2, 8, true}}) {
+    // A list shows at most eight entries and scrolls the rest.
+    constexpr int kRowsAtMost = 8;
+    for (const Open& open : {Open{&form_->ComboBox1, std::min(kRateCount, kRowsAtMost), kRateCount > kRowsAtMost},
+                             Open{&form_->ComboBox2, kRowsAtMost, true}}) {
         open.box->showPopup();
         QAbstractItemView* list = open.box->view();
         ASSERT_TRUE(list->isVisible());

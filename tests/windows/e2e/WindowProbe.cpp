@@ -76,6 +76,10 @@ int wmain()
     const HWND window = ::FindWindowW(L"TForm1", L"Program konfiguracyjny Kovrel MT-307c");
     if (!window)
         return 1;
+    // A window caught while it makes its controls is not there yet: its controls would read 0,0.
+    for (const int id : {kIdComComboBox1, kIdButton1, kIdButton2, kIdComboBox1, kIdComboBox2})
+        if (!::GetDlgItem(window, id))
+            return 1;
     RECT outer{};
     ::GetWindowRect(window, &outer);
     std::printf("window %ld %ld %ld %ld\n", outer.left, outer.top, outer.right, outer.bottom);
