@@ -13,7 +13,9 @@ std::string FailureHint(const EComPort& failure)
         const bool transfer = failure.ErrorNumber() == CE_WriteFailed || failure.ErrorNumber() == CE_ReadFailed;
         return transfer ? kDeviceGoneHint : std::string();
     }
-    return MeaningHint(meaning);
+    if (meaning == TSystemCodeMeaning::NotAnswering)
+        return kDeviceGoneHint;
+    return MeaningHint(meaning, failure);
 }
 
 std::string WithFullStop(const std::string& message)

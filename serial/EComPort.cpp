@@ -1,5 +1,7 @@
 #include "serial/EComPort.h"
 
+#include <utility>
+
 namespace {
 
 int KnownCode(TComErrorNumber number, int systemCode)
@@ -32,6 +34,13 @@ EComPort EComPort::AsDeviceGone() const
     EComPort gone(*this);
     gone.deviceGone_ = true;
     return gone;
+}
+
+EComPort EComPort::OnDevice(std::string path) const
+{
+    EComPort met(*this);
+    met.device_ = std::move(path);
+    return met;
 }
 
 const char* EComPort::Text(TComErrorNumber number)

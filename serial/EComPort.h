@@ -29,6 +29,11 @@ public:
     EComPort AsDeviceGone() const;
     bool DeviceGone() const { return deviceGone_; }
 
+    // The same failure, met on the device file at `path`: a hint may look at the file's owner
+    // and mode. Empty when the failure names no device.
+    EComPort OnDevice(std::string path) const;
+    const std::string& Device() const { return device_; }
+
     TComErrorNumber ErrorNumber() const { return number_; }
     // The system code of the failing call (POSIX: errno; Windows: GetLastError()), or -1 when
     // there is none.
@@ -40,4 +45,5 @@ private:
     TComErrorNumber number_;
     int systemCode_;
     bool deviceGone_ = false;
+    std::string device_;
 };

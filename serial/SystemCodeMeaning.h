@@ -11,6 +11,7 @@ enum class TSystemCodeMeaning {
     DeviceGone,     // the device went away under the open port (POSIX only: Windows asks the device)
     PortBusy,       // another program holds the port
     NoSuchPort,     // no device under the port's name
+    NotAnswering,   // the device is there but fails the open (POSIX: EIO)
     NoPermission,   // this user may not open the device (POSIX)
     NoSuchRequest,  // the driver lacks the request: a pseudo-terminal has no modem lines, no serial info
     Pending,        // Windows: the transfer or wait goes on and completes later

@@ -1,6 +1,6 @@
 #include "operations/FailureHint.h"
 
-std::string MeaningHint(TSystemCodeMeaning meaning)
+std::string MeaningHint(TSystemCodeMeaning meaning, const EComPort& /*failure*/)
 {
     switch (meaning) {
     case TSystemCodeMeaning::PortBusy:

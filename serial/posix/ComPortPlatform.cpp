@@ -102,7 +102,12 @@ void TComPortPlatformAccess::SetPortHardwareQuery(TComPort& port, TPortHardwareQ
 
 void TComPortPlatform::OpenDevice()
 {
-    device_ = std::make_unique<TDevice>(DevicePathForPort(port_.Port()));
+    const std::string path = DevicePathForPort(port_.Port());
+    try {
+        device_ = std::make_unique<TDevice>(path);
+    } catch (const EComPort& failure) {
+        throw failure.OnDevice(path);  // the permission hint reads the file's owner and mode
+    }
 }
 
 void TComPortPlatform::PrepareDevice()

@@ -19,8 +19,8 @@ TSystemCodeMeaning SystemCodeMeaning(int systemCode, TSystemCodeOrigin origin)
     // pseudo-terminal closed.
     case ENODEV:
     case ENXIO: return opening ? TSystemCodeMeaning::NoSuchPort : TSystemCodeMeaning::DeviceGone;
-    // An open that meets EIO found a failing device, not a missing one.
-    case EIO: return opening ? TSystemCodeMeaning::Other : TSystemCodeMeaning::DeviceGone;
+    // An open that meets EIO found a device that does not answer, not a missing one.
+    case EIO: return opening ? TSystemCodeMeaning::NotAnswering : TSystemCodeMeaning::DeviceGone;
     case ENOTTY:
     case EINVAL: return TSystemCodeMeaning::NoSuchRequest;
     default: return TSystemCodeMeaning::Other;

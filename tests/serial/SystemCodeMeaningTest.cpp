@@ -21,7 +21,7 @@ struct MeaningCase {
 TEST(SystemCodeMeaning, DependsOnWhereTheCodeCameFrom)
 {
     const MeaningCase cases[] = {
-        {EIO, Other, DeviceGone},
+        {EIO, NotAnswering, DeviceGone},
         {ENXIO, NoSuchPort, DeviceGone},
         {ENODEV, NoSuchPort, DeviceGone},
         {ENOENT, NoSuchPort, NoSuchPort},
