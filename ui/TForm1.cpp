@@ -1,8 +1,10 @@
 #include "ui/TForm1.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 
 #include <utility>
@@ -10,6 +12,7 @@
 #include "protocol/ChannelPlan.h"
 #include "protocol/RateTable.h"
 #include "ui/FormLayout.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WindowFonts.h"
 
 namespace {
@@ -46,7 +49,7 @@ TForm1::TForm1(TFailureDisplay showFailure, TPortSource* portSource)
     setWindowTitle(QStringLiteral("Program konfiguracyjny Kovrel MT-307c"));
     setFont(WindowFont(kWindowFontPixels));
     setFixedSize(kFormLayout.clientWidth, kFormLayout.clientHeight);
-    move(Corner(kFormLayout.frame));
+    PlaceOnScreen();
 
     // The stored form's speed; the class default would be 9600.
     ComPort1.SetBaudRate(br1200);
@@ -61,6 +64,25 @@ TForm1::TForm1(TFailureDisplay showFailure, TPortSource* portSource)
     setTabOrder(&Button2, &ComboBox1);
     setTabOrder(&ComboBox1, &ComboBox2);
     ComComboBox1.setFocus();
+}
+
+// A screen whose available area cannot hold the frame at its stored place moves it just enough
+// to be seen whole, or to the area's corner when it cannot be.
+void TForm1::PlaceOnScreen()
+{
+    const QPoint stored = Corner(kFormLayout.frame);
+    const QScreen* screen = QGuiApplication::screenAt(stored);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        move(stored);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    const TLayoutCorner corner = CornerOnScreen(kFormLayout.frame, frame.width(), frame.height(),
+                                                {area.x(), area.y(), area.width(), area.height()});
+    move(corner.x, corner.y);
 }
 
 TForm1::~TForm1()

@@ -64,6 +64,7 @@ private:
     TFormHandlers handlers_{ComPort1, *this};
 
     void BuildPortSelector();
+    void PlaceOnScreen();
     void PlaceControls();
     void BindEvents();
     void Guarded(const std::function<void()>& handler) const;

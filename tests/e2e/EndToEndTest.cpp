@@ -278,6 +278,40 @@ TEST_F(XServerTest, AtScaleFactorTwoTheWindowIsTwiceAsLargeAndDrawnSharp)
     EXPECT_GT(mixedSquares, 500) << "of " << (doubled.width / 2) * (doubled.height / 2);
 }
 
+// The window keeps its stored corner on a screen that holds it there; on a smaller one it moves
+// just enough to be seen whole, and on one smaller than itself it sits at the top-left. Without
+// a window manager the frame is the client area, 338 by 219.
+TEST_F(XServerTest, StaysOnScreensOfEverySize)
+{
+    const struct {
+        const char* screen;
+        int x, y;
+    } cases[] = {
+        {"1024x768x24", 482, 265},
+        {"820x484x24", 482, 265},  // holds it exactly
+        {"640x480x24", 302, 261},
+        {"800x400x24", 462, 181},
+        {"320x200x24", 0, 0},
+    };
+    for (const auto& c : cases) {
+        display_.reset();
+        display_.emplace(c.screen);
+        ASSERT_TRUE(display_->Started()) << c.screen;
+        TChildProcess program({MT_PROGRAM}, ProgramEnvironment());
+        ASSERT_TRUE(program.Started());
+        window_ = FindWindow("--onlyvisible --class mt307c-konfig");
+        ASSERT_FALSE(window_.empty()) << c.screen;
+        const std::string geometry = XDoTool("getwindowgeometry --shell " + window_);
+        EXPECT_THAT(geometry, ::testing::HasSubstr("X=" + std::to_string(c.x) + "\n")) << c.screen;
+        EXPECT_THAT(geometry, ::testing::HasSubstr("Y=" + std::to_string(c.y) + "\n")) << c.screen;
+        EXPECT_THAT(geometry, ::testing::HasSubstr("WIDTH=338\n")) << c.screen;
+        ASSERT_TRUE(RequestWindowClose(display_->Name(), std::stoul(window_)));
+        const auto exitCode = program.WaitForExit(20s);
+        ASSERT_TRUE(exitCode.has_value()) << c.screen;
+        EXPECT_EQ(*exitCode, 0);
+    }
+}
+
 TEST(ProgramStartTest, EndsWithExitCodeOneWithoutADisplay)
 {
     TChildProcess program({MT_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});

@@ -8,7 +8,9 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A 1024x768 screen, as under Xvfb: the platform's own 800x600 would not hold the window
+    // at its stored place.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MT_OFFSCREEN_SCREEN);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

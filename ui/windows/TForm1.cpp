@@ -8,6 +8,7 @@
 #include "protocol/RateTable.h"
 #include "serial/windows/WideText.h"
 #include "ui/FormLayout.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TForm1::TForm1(HWND owner, TFailureDisplay showFailure, TPortSource& portSource,
         Rescale(screenDpi);
         FitFrame(kFrameLeft, kFrameTop);
     }
+    KeepOnScreen();
     BuildPortSelector();
     BindEvents();
 }
@@ -159,6 +161,23 @@ void TForm1::FitFrame(int left, int top)
     const SIZE frame = FrameSize({scale_(kFormLayout.clientWidth), scale_(kFormLayout.clientHeight)}, kFrameStyle, kFrameExStyle,
                                  WindowDpi(handle_));
     ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A work area too small for the frame at its stored place (a small screen, a task bar at the
+// bottom) moves it just enough to be seen whole, or to the area's corner when it cannot be.
+void TForm1::KeepOnScreen()
+{
+    RECT outer{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetWindowRect(handle_, &outer) ||
+        !::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const TLayoutCorner corner = CornerOnScreen({outer.left, outer.top}, outer.right - outer.left, outer.bottom - outer.top,
+                                                {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    if (corner.x != outer.left || corner.y != outer.top)
+        ::SetWindowPos(handle_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The selector's start-up steps in their stored order; none of them runs OnChange.

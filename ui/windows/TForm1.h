@@ -95,6 +95,7 @@ private:
     // The frame with its outer top-left corner at (left, top), around the client area at the
     // layout's density.
     void FitFrame(int left, int top);
+    void KeepOnScreen();
     void BuildPortSelector();
     void BindEvents();
     void Guarded(const std::function<void()>& handler) const;
