@@ -164,16 +164,15 @@ void TForm1::FitFrame(int left, int top)
 }
 
 // A work area too small for the frame at its stored place (a small screen, a task bar at the
-// bottom) moves it just enough to be seen whole, or to the area's corner when it cannot be.
+// bottom) moves it just enough to be seen whole, or to the area's corner when it cannot be. The
+// stored place is on the primary monitor, whose top-left is always 0,0: its work area is the
+// system's (Wine keeps a work area set by a program only there, not in GetMonitorInfo).
 void TForm1::KeepOnScreen()
 {
     RECT outer{};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!::GetWindowRect(handle_, &outer) ||
-        !::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor))
+    RECT work{};
+    if (!::GetWindowRect(handle_, &outer) || !::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
         return;
-    const RECT& work = monitor.rcWork;
     const TLayoutCorner corner = CornerOnScreen({outer.left, outer.top}, outer.right - outer.left, outer.bottom - outer.top,
                                                 {work.left, work.top, work.right - work.left, work.bottom - work.top});
     if (corner.x != outer.left || corner.y != outer.top)
