@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 #include "operations/FailureHint.h"
 
 namespace {
@@ -62,11 +63,11 @@ std::string OutcomeJson(const TPortOutcome& outcome)
 
 std::string OutcomeLine(const TPortOutcome& outcome)
 {
-    std::string line = outcome.port + ": ";
+    std::string line = TerminalText(outcome.port) + ": ";
     if (outcome.kind == TOutcomeKind::PortFailed) {
-        line += outcome.message;
+        line += TerminalText(outcome.message);
         if (!outcome.hint.empty())
-            line += " — " + outcome.hint;
+            line += " — " + TerminalText(outcome.hint);
         return line;
     }
     if (outcome.channel)
