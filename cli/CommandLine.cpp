@@ -45,7 +45,7 @@ const std::vector<TOptionRow>& OptionTable()
          "                location=PATTERN (* and ? as wildcards; the form is the platform's own,\n"
          "                see `ports`); a key given twice takes either value, different keys must\n"
          "                all match; not with --port; matching no port is wrong usage"},
-        {TOption::AllPorts, "--all-ports", "  --all-ports   every listed port (frames then go to whatever device is there)"},
+        {TOption::AllPorts, "--all-ports", "  --all-ports   every listed port (read and scan; frames then go to whatever device is there)"},
         {TOption::WaitPort, "--wait-port",
          "  --wait-port S wait up to S seconds for a port (or a filter's match) not listed yet, or\n"
          "                busy, trying every 100 ms; then it is port-failed"},

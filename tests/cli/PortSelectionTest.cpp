@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/PortSelection.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
 #include "tests/cli/UsageRefusals.h"
@@ -242,6 +243,46 @@ TEST_F(PortSelection, WaitPortWaitsForBusyMissingAndUnmatchedPorts)
         EXPECT_EQ(ParseJsonLine(run.lines[0])["outcome"], "port-failed");
         EXPECT_GE(took, 1000ms);
         EXPECT_LT(took, 2000ms);
+    }
+}
+
+// A plan's identity resolves to the one listed port it names, or says it names none or several.
+TEST(ResolveIdentity, NoneOneOrSeveralListedPorts)
+{
+    const TTemporaryFolder devices;
+    TCommandLine line;
+    line.deviceFolder = devices.Path();
+    const auto listed = [](const std::string& name, const std::string& serial, const std::string& location) {
+        TPortDescription port;
+        port.name = name;
+        port.serial = serial;
+        port.location = location;
+        return port;
+    };
+    const std::vector<TPortDescription> listing = {listed("ttyUSB0", "A0", "1-1.1:1.0"),
+                                                   listed("ttyUSB1", "", "1-1.2:1.0"),
+                                                   listed("ttyUSB2", "", "2-1:1.0")};
+    struct TCase {
+        TIdentityKey key;
+        std::string value;
+        std::vector<std::string> named;
+    };
+    const std::vector<TCase> cases = {
+        {TIdentityKey::Serial, "A0", {"ttyUSB0"}},
+        {TIdentityKey::Serial, "a0", {}},
+        {TIdentityKey::Serial, "", {}},  // an adapter without a serial number is not named by none
+        {TIdentityKey::Location, "1-1.2:1.0", {"ttyUSB1"}},
+        {TIdentityKey::Location, "1-1.*", {"ttyUSB0", "ttyUSB1"}},
+        {TIdentityKey::Location, "3-*", {}},
+        {TIdentityKey::Port, "ttyUSB2", {"ttyUSB2"}},
+        {TIdentityKey::Port, (devices.Path() / "." / "ttyUSB2").string(), {"ttyUSB2"}},  // its device, by path
+        {TIdentityKey::Port, "ttyUSB9", {}},
+    };
+    for (const auto& [key, value, named] : cases) {
+        std::vector<std::string> found;
+        for (const TPortDescription& port : ResolveIdentity(line, listing, key, value).ports)
+            found.push_back(port.name);
+        EXPECT_EQ(found, named) << value;
     }
 }
 
