@@ -48,7 +48,7 @@ std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const
     std::vector<TPortTask> tasks;
     tasks.reserve(ports.size());
     for (const std::string& port : ports)
-        tasks.push_back({port, job});
+        tasks.push_back({port, job, {}});
     return tasks;
 }
 

@@ -42,7 +42,7 @@ using TPortJob = std::function<TPortOutcome(TPortSession&)>;
 struct TPortTask {
     std::string port;
     TPortJob job;
-    std::string openAs;  // the device path opened under `port`'s name; empty: the name's own
+    std::string openAs = {};  // the device path opened under `port`'s name; empty: the name's own
 };
 
 // The same job on each of `ports`, in their order.
