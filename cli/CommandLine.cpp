@@ -46,10 +46,11 @@ const std::vector<TOptionRow>& OptionTable()
          "  --channel C   the channel to write, " + ChannelsInWords() + " (" + BandInWords() + ")"},
         {TOption::RateHint, "--rate-hint", "  --rate-hint R the rate a scan tries first, then the others fastest first"},
         {TOption::Verify, "--verify", "  --verify      after a write, read the channel back and compare"},
-        {TOption::Retries, "--retries", "  --retries N   make a read again up to N more times (0 to " +
-             std::to_string(kMostRetries) + ", default 0) when nothing, too little or a frequency\n"
-             "                outside the band came: read, each rate of a scan, a write's verification;\n"
-             "                a write itself is never repeated"},
+        {TOption::Retries, "--retries",
+         "  --retries N   make a read again, up to N more times (0 to " + std::to_string(kMostRetries) +
+             ", default 0), when nothing,\n"
+             "                too little or a frequency outside the band came: read, each rate of a\n"
+             "                scan, a write's verification; a write itself is never repeated"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
         {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
         {TOption::Help, "--help", "  --help        this text"},
