@@ -13,12 +13,13 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // However busy the line, a wait for it to go quiet ends after this.
 constexpr std::chrono::milliseconds kLongestQuietWait{1000};
 constexpr int kQuietBytes = 4;
 constexpr std::chrono::milliseconds kQuietMargin{10};
+// A read of what is waiting: a time-out of its own, since Wine's serial reads under a time-out
+// of nothing at all wait for a byte.
+constexpr std::chrono::milliseconds kWaitingNow{1};
 
 std::chrono::milliseconds WireTime(int bytes, std::uint32_t bitsPerSecond)
 {
@@ -201,7 +202,7 @@ TScanFinding ScanRates(TPortSession& session, std::optional<int> rateHint, int r
         for (int attempt = 0; attempt <= retries; ++attempt) {
             // What came since the last try's waits ended is that try's late answer.
             if (port.Connected() && !tries.empty())
-                tries.back().late += DiscardUntilQuietFor(port, 0ms);
+                tries.back().late += DiscardUntilQuietFor(port, kWaitingNow);
             port.SetBaudRate(row.portSetting);
             port.Open();
             // What a wrong rate left on the line goes before the next try, as between two reads.
