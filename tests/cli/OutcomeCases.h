@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,8 @@ struct TOutcomeCase {
     bool hint = false;    // a hint comes with it (each platform's own table)
     std::optional<std::uint32_t> rate = std::nullopt;  // the rate the module is known to hold
 };
+
+inline void PrintTo(const TOutcomeCase& c, std::ostream* out) { *out << c.name; }
 
 inline std::jthread Nothing(TSimulatedModule&) { return {}; }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct TMissCase {
     std::vector<std::string> options;
     std::string message;  // the whole message
 };
+
+void PrintTo(const TMissCase& c, std::ostream* out) { *out << c.name; }
 
 class ScanMisses : public ::testing::TestWithParam<TMissCase> {};
 
