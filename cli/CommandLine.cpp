@@ -28,6 +28,9 @@ std::string BandInWords()
     return Megahertz(kBandLow) + " to " + Megahertz(kBandHigh) + " MHz in " + Megahertz(kChannelSpacing) + " MHz steps";
 }
 
+// Enough for a flaky line; a silent module costs a second a try.
+constexpr int kMostRetries = 100;
+
 struct TOptionRow {
     TOption option;
     const char* name;
@@ -53,7 +56,13 @@ const std::vector<TOptionRow>& OptionTable()
         {TOption::NewRate, "--new-rate", "  --new-rate R  the rate to write (write only; default: --rate)"},
         {TOption::Channel, "--channel",
          "  --channel C   the channel to write, " + ChannelsInWords() + " (" + BandInWords() + ")"},
+        {TOption::RateHint, "--rate-hint", "  --rate-hint R the rate a scan tries first, then the others fastest first"},
         {TOption::Verify, "--verify", "  --verify      after a write, read the channel back and compare"},
+        {TOption::Retries, "--retries",
+         "  --retries N   make a read again, up to N more times (0 to " + std::to_string(kMostRetries) +
+             ", default 0), when nothing,\n"
+             "                too little or a frequency outside the band came: read, each rate of a\n"
+             "                scan, a write's verification; a write itself is never repeated"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
         {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
         {TOption::Help, "--help", "  --help        this text"},
@@ -97,6 +106,15 @@ int RateIndexGiven(TOption option, const std::string& text)
     }
     throw TCommandLineError(NameOf(option) + " '" + text + "': not a rate of the module (" +
                             RatesInWords(TRateOrder::SlowestFirst) + ")");
+}
+
+int RetriesGiven(const std::string& text)
+{
+    const auto number = WholeNumber(text);
+    if (!number || *number < 0 || *number > kMostRetries)
+        throw TCommandLineError(NameOf(TOption::Retries) + " '" + text + "': not a number of retries (0 to " +
+                                std::to_string(kMostRetries) + ")");
+    return static_cast<int>(*number);
 }
 
 int ChannelIndexGiven(const std::string& text)
@@ -163,7 +181,7 @@ std::chrono::milliseconds WaitGiven(const std::string& text)
 struct TGivenValues {
     std::vector<std::string> portLists;
     std::vector<std::string> portFilters;
-    std::string rate, newRate, channel, waitPort;
+    std::string rate, newRate, channel, waitPort, rateHint, retries;
 };
 
 void Register(CLI::App& command, TOption option, TGivenValues& given)
@@ -181,6 +199,8 @@ void Register(CLI::App& command, TOption option, TGivenValues& given)
     case TOption::Rate: command.add_option(name, given.rate)->multi_option_policy(last); return;
     case TOption::NewRate: command.add_option(name, given.newRate)->multi_option_policy(last); return;
     case TOption::Channel: command.add_option(name, given.channel)->multi_option_policy(last); return;
+    case TOption::RateHint: command.add_option(name, given.rateHint)->multi_option_policy(last); return;
+    case TOption::Retries: command.add_option(name, given.retries)->multi_option_policy(last); return;
     case TOption::AllPorts:
     case TOption::Verify:
     case TOption::Json:
@@ -214,6 +234,8 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
     case TOption::Rate: line.rateIndex = RateIndexGiven(option, given.rate); return;
     case TOption::NewRate: line.newRateIndex = RateIndexGiven(option, given.newRate); return;
     case TOption::Channel: line.channelIndex = ChannelIndexGiven(given.channel); return;
+    case TOption::RateHint: line.rateHint = RateIndexGiven(option, given.rateHint); return;
+    case TOption::Retries: line.retries = RetriesGiven(given.retries); return;
     case TOption::Verify: line.verify = true; return;
     case TOption::Json: line.json = true; return;
     case TOption::Trace: line.trace = true; return;

@@ -28,6 +28,8 @@ struct TCommandLine {
     // How long a port not listed yet, or busy, is waited for; none: not at all.
     std::optional<std::chrono::milliseconds> waitPort;
     bool verify = false;
+    int retries = 0;                  // --retries: more read exchanges after a faulty answer
+    std::optional<int> rateHint;      // --rate-hint: the rate a scan tries first
     bool json = false;
     bool trace = false;
     // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
@@ -49,7 +51,9 @@ public:
 
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
-enum class TOption { Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, Verify, Json, Trace, Help, Version };
+enum class TOption {
+    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Json, Trace, Help, Version
+};
 
 // An option a command cannot run without, and what the refusal says it is for.
 struct TRequirement {
