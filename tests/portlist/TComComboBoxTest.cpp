@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,6 +248,25 @@ void PrintTo(const RefreshCase& c, std::ostream* os) {
     *os << c.title;
 }
 
+// `readAgain` (the list opening, the focus coming) over the case's ports at that moment: the list
+// as the case expects it, read once, and the port object and the handlers as they were.
+void ExpectReadAgain(TComComboBox& selector, const RefreshCase& c, FakePortSource& source, const TComPort& port,
+                     const Handlers& handlers, const std::function<void()>& readAgain) {
+    const std::string portName = port.Port();
+    const int changes = handlers.changes;
+    const int listings = source.openCalls;
+
+    source.SetPorts(c.atOpening);
+    readAgain();
+
+    EXPECT_EQ(Entries(selector), c.entries);
+    EXPECT_EQ(selector.ItemIndex(), c.selected);
+    EXPECT_EQ(port.Port(), portName);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(handlers.changes, changes);
+    EXPECT_EQ(source.openCalls, listings + 1);
+}
+
 class SelectorRefresh : public SelectorTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 TEST_P(SelectorRefresh, OpeningTheListReadsItAgainAndKeepsThePortObjectAsItIs) {
@@ -255,19 +275,7 @@ TEST_P(SelectorRefresh, OpeningTheListReadsItAgainAndKeepsThePortObjectAsItIs) {
     ShowWithFocus(selector);
     if (c.picked >= 0)
         Pick(selector, Input::MouseInList, c.picked);
-    const std::string portName = port_.Port();
-    const int changes = handlers_.changes;
-    const int listings = source_.openCalls;
-
-    source_.SetPorts(c.atOpening);
-    OpenList(selector, Opening::Click);
-
-    EXPECT_EQ(Entries(selector), c.entries);
-    EXPECT_EQ(selector.ItemIndex(), c.selected);
-    EXPECT_EQ(port_.Port(), portName);
-    EXPECT_FALSE(port_.Connected());
-    EXPECT_EQ(handlers_.changes, changes);
-    EXPECT_EQ(source_.openCalls, listings + 1);
+    ExpectReadAgain(selector, c, source_, port_, handlers_, [&selector] { OpenList(selector, Opening::Click); });
 }
 
 // The same rules whether the list is read as it opens or as the selector gets the focus.
@@ -326,20 +334,10 @@ TEST_P(SelectorFocusRefresh, TabToTheSelectorReadsTheListAgainAndKeepsThePortObj
         Pick(selector, Input::MouseInList, c.picked);
         button_->setFocus(Qt::OtherFocusReason);
     }
-    const std::string portName = port_.Port();
-    const int changes = handlers_.changes;
-    const int listings = source_.openCalls;
-
-    source_.SetPorts(c.atOpening);
-    QTest::keyClick(button_, Qt::Key_Tab);
-    ASSERT_TRUE(selector.hasFocus());
-
-    EXPECT_EQ(Entries(selector), c.entries);
-    EXPECT_EQ(selector.ItemIndex(), c.selected);
-    EXPECT_EQ(port_.Port(), portName);
-    EXPECT_FALSE(port_.Connected());
-    EXPECT_EQ(handlers_.changes, changes);
-    EXPECT_EQ(source_.openCalls, listings + 1);
+    ExpectReadAgain(selector, c, source_, port_, handlers_, [this, &selector] {
+        QTest::keyClick(button_, Qt::Key_Tab);
+        ASSERT_TRUE(selector.hasFocus());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -181,56 +181,72 @@ std::vector<QMessageBox*> VisibleBoxes()
     return boxes;
 }
 
-// While a box is up, two hand-offs of the port fail, as a modem-line event whose status cannot be
-// read and a drain that finds the device gone would: each gets its box after the one before has
-// been dismissed, never over it, and with its own hint.
-TEST(ErrorDisplayTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
+// The user in front of the boxes: `showFirst` puts the first one up; as soon as it is, the
+// port's hand-offs are posted, each failing with its failure, and the first box stays up until
+// its loop has served them all (or a second box is up); then every box is answered as it comes.
+struct AnsweredBox {
+    std::string text;
+    std::string hint;
+};
+
+struct BoxesSeen {
+    std::vector<AnsweredBox> answered;
+    std::size_t mostAtOnce = 0;
+    std::size_t handOffsRun = 0;
+};
+
+BoxesSeen AnswerBoxesOfFailingHandOffs(const std::function<void(TErrorDisplay&)>& showFirst,
+                                       const std::vector<EComPort>& handOffs)
 {
     TErrorDisplay display(QStringLiteral("Konfig"));
     TQtComSyncTarget target([&display](const std::exception& failure) { display.Show(failure); });
-    struct TAnswered {
-        std::string text;
-        std::string hint;
-    };
-    std::vector<TAnswered> answered;
-    std::size_t mostAtOnce = 0;
-    int handOffsRun = 0;
+    BoxesSeen seen;
     bool posted = false;
     QElapsedTimer firstBoxUp;
 
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         const std::vector<QMessageBox*> boxes = VisibleBoxes();
-        mostAtOnce = std::max(mostAtOnce, boxes.size());
+        seen.mostAtOnce = std::max(seen.mostAtOnce, boxes.size());
         if (boxes.empty())
             return;
         if (!posted) {
             posted = true;
             firstBoxUp.start();
-            target.Post([&] {
-                ++handOffsRun;
-                throw EComPort(CE_ModemStatFailed, EIO);
-            });
-            target.Post([&] {
-                ++handOffsRun;
-                throw EComPort(CE_ReadFailed, EIO).AsDeviceGone();
-            });
+            for (const EComPort& failure : handOffs) {
+                target.Post([&seen, failure] {
+                    ++seen.handOffsRun;
+                    throw failure;
+                });
+            }
             return;
         }
-        // The first box stays up until its loop has served both hand-offs (or a second box is up).
-        if (answered.empty() && handOffsRun < 2 && boxes.size() == 1 && firstBoxUp.elapsed() < 5000)
+        if (seen.answered.empty() && seen.handOffsRun < handOffs.size() && boxes.size() == 1 &&
+            firstBoxUp.elapsed() < 5000)
             return;
         auto* front = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QMessageBox* box = front && std::find(boxes.begin(), boxes.end(), front) != boxes.end() ? front : boxes.back();
-        answered.push_back({box->text().toStdString(), box->informativeText().toStdString()});
+        seen.answered.push_back({box->text().toStdString(), box->informativeText().toStdString()});
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     user.start(10);
-    display.Show("Port Not Open");
+    showFirst(display);
     user.stop();
+    return seen;
+}
 
-    EXPECT_EQ(handOffsRun, 2);
-    EXPECT_EQ(mostAtOnce, 1u) << "a box opened over another";
+// While a box is up, two hand-offs of the port fail, as a modem-line event whose status cannot be
+// read and a drain that finds the device gone would: each gets its box after the one before has
+// been dismissed, never over it, and with its own hint.
+TEST(ErrorDisplayTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
+{
+    const BoxesSeen seen = AnswerBoxesOfFailingHandOffs([](TErrorDisplay& display) { display.Show("Port Not Open"); },
+                                                        {EComPort(CE_ModemStatFailed, EIO),
+                                                         EComPort(CE_ReadFailed, EIO).AsDeviceGone()});
+    const std::vector<AnsweredBox>& answered = seen.answered;
+
+    EXPECT_EQ(seen.handOffsRun, 2u);
+    EXPECT_EQ(seen.mostAtOnce, 1u) << "a box opened over another";
     ASSERT_EQ(answered.size(), 3u) << "the call that opened the first box returns after the last";
     EXPECT_EQ(answered[0].text, "Port Not Open.");
     EXPECT_EQ(answered[1].text, "GetCommModemStatus function failed (Error: 5)");
@@ -263,45 +279,15 @@ class RepeatedFailuresTest : public ::testing::TestWithParam<RepeatedFailuresCas
 TEST_P(RepeatedFailuresTest, GiveOneBoxForEachText)
 {
     const RepeatedFailuresCase& c = GetParam();
-    TErrorDisplay display(QStringLiteral("Konfig"));
-    TQtComSyncTarget target([&display](const std::exception& failure) { display.Show(failure); });
-    std::vector<std::string> answered;
-    std::size_t mostAtOnce = 0;
-    std::size_t handOffsRun = 0;
-    bool posted = false;
-    QElapsedTimer firstBoxUp;
+    const BoxesSeen seen =
+        AnswerBoxesOfFailingHandOffs([&c](TErrorDisplay& display) { display.Show(c.first); }, c.handOffs);
 
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        const std::vector<QMessageBox*> boxes = VisibleBoxes();
-        mostAtOnce = std::max(mostAtOnce, boxes.size());
-        if (boxes.empty())
-            return;
-        if (!posted) {
-            posted = true;
-            firstBoxUp.start();
-            for (const EComPort& failure : c.handOffs) {
-                target.Post([&handOffsRun, failure] {
-                    ++handOffsRun;
-                    throw failure;
-                });
-            }
-            return;
-        }
-        if (answered.empty() && handOffsRun < c.handOffs.size() && firstBoxUp.elapsed() < 5000)
-            return;
-        auto* front = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QMessageBox* box = front && std::find(boxes.begin(), boxes.end(), front) != boxes.end() ? front : boxes.back();
-        answered.push_back(box->text().toStdString());
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    user.start(10);
-    display.Show(c.first);
-    user.stop();
-
-    EXPECT_EQ(handOffsRun, c.handOffs.size());
-    EXPECT_EQ(mostAtOnce, 1u) << "a box opened over another";
-    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(seen.handOffsRun, c.handOffs.size());
+    EXPECT_EQ(seen.mostAtOnce, 1u) << "a box opened over another";
+    std::vector<std::string> texts;
+    for (const AnsweredBox& box : seen.answered)
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, c.answered);
 }
 
 const EComPort kModemStatusFailed(CE_ModemStatFailed, EIO);

@@ -157,6 +157,21 @@ TEST_F(WindowTest, ErrorBoxIsOwnedByTheApplicationWindowAndGivesTheFocusBack)
     form_.reset();
 }
 
+// The form owned by the application window, its failures shown in the real error box.
+class FormWithErrorBoxTest : public WindowTest {
+protected:
+    void CreateAndShowForm()
+    {
+        source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
+        form_ = std::make_unique<TForm1>(
+            application_.Handle(), [this](const std::exception& failure) { box_.Show(failure); }, *source_);
+        ShowForm();
+    }
+
+    TApplicationWindow application_{L"Konfig"};
+    TErrorBox box_{application_.Handle()};
+};
+
 // The box on the form, wherever the form is on the screen, and whole within the screen's work
 // area; its owner stays the application window at 0,0.
 struct TBoxPlaceCase {
@@ -167,19 +182,14 @@ struct TBoxPlaceCase {
 
 void PrintTo(const TBoxPlaceCase& c, std::ostream* os) { *os << c.name; }
 
-class ErrorBoxPlaceTest : public WindowTest, public testing::WithParamInterface<TBoxPlaceCase> {};
+class ErrorBoxPlaceTest : public FormWithErrorBoxTest, public testing::WithParamInterface<TBoxPlaceCase> {};
 
 POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 TEST_P(ErrorBoxPlaceTest, OpensOnTheFormWithinTheWorkArea)
 {
     const TBoxPlaceCase& c = GetParam();
-    TApplicationWindow application(L"Konfig");
-    TErrorBox box(application.Handle());
-    source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
-    form_ = std::make_unique<TForm1>(
-        application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
-    ShowForm();
+    CreateAndShowForm();
     ::SetWindowPos(form_->Handle(), nullptr, c.formAt.x, c.formAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     Pump();
     RECT form{};
@@ -192,11 +202,11 @@ TEST_P(ErrorBoxPlaceTest, OpensOnTheFormWithinTheWorkArea)
     g_seen = &seen;
     g_mainWindow = form_->Handle();
     ::SetTimer(nullptr, 0, 50, &AnswerBox);
-    box.Show("Port Not Open");
+    box_.Show("Port Not Open");
     g_seen = nullptr;
 
     ASSERT_TRUE(seen.found);
-    EXPECT_EQ(seen.owner, application.Handle());
+    EXPECT_EQ(seen.owner, application_.Handle());
     if (c.centred) {
         EXPECT_LE(std::abs(Centre(seen.place).x - Centre(form).x), 1) << seen.place << " on " << form;
         EXPECT_LE(std::abs(Centre(seen.place).y - Centre(form).y), 1) << seen.place << " on " << form;
@@ -392,7 +402,7 @@ struct TFailingHandOffsCase {
 
 void PrintTo(const TFailingHandOffsCase& c, std::ostream* os) { *os << c.name; }
 
-class OneErrorBoxAtATimeTest : public WindowTest, public testing::WithParamInterface<TFailingHandOffsCase> {
+class OneErrorBoxAtATimeTest : public FormWithErrorBoxTest, public testing::WithParamInterface<TFailingHandOffsCase> {
 protected:
     TFakeCommApi api_;
     std::optional<TCommApiOverride> useFake_;
@@ -405,12 +415,7 @@ TEST_P(OneErrorBoxAtATimeTest, FailuresWhileABoxIsUpFollowItUnlessTheyRepeatABox
         api_.Fail(function, ERROR_INVALID_PARAMETER);
     api_.Input({0x55});  // what each drain finds waiting, since its read fails
     useFake_.emplace(api_);
-    TApplicationWindow application(L"Konfig");
-    TErrorBox box(application.Handle());
-    source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
-    form_ = std::make_unique<TForm1>(
-        application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
-    ShowForm();
+    CreateAndShowForm();
     PickWithKeyboard(form_->ComboBox1.Handle(), 0);
     Focus(form_->Button1.Handle());
 

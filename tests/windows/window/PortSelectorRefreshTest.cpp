@@ -217,11 +217,8 @@ TEST_F(PortSelectorRefreshTest, TheFocusGivenBackOnActivationReadsNothing)
     CreateForm({"COM1", "COM2"});
     ShowForm();
     Focus(Selector());
-    const HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
-                                         100, 50, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    const HWND other = ActivateAnotherProgram();
     ASSERT_NE(other, nullptr);
-    ::SetForegroundWindow(other);
-    Pump();
     ASSERT_NE(::GetActiveWindow(), form_->Handle());
 
     source_->SetNames({"COM1", "COM2", "COM3"});
