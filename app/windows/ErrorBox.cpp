@@ -1,5 +1,6 @@
 #include "app/windows/ErrorBox.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/windows/ApplicationWindow.h"
 #include "operations/FailureHint.h"
 #include "serial/windows/WideText.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -59,6 +61,13 @@ public:
         for (const HWND window : windows_)
             ::EnableWindow(window, FALSE);
     }
+    // The window the boxes speak for: the one that was active, or else the first one disabled.
+    HWND Front() const
+    {
+        if (std::find(windows_.begin(), windows_.end(), active_) != windows_.end())
+            return active_;
+        return windows_.empty() ? nullptr : windows_.front();
+    }
     ~TDisabledWindows()
     {
         for (const HWND window : windows_) {
@@ -76,6 +85,73 @@ private:
     std::vector<HWND> windows_;
 };
 
+// MessageBoxW centres a box on the screen, not on its owner (the application window at 0,0): on
+// a second screen the box could open out of sight while the form is disabled. A CBT hook moves
+// the box, as it is first activated and before it shows, onto the middle of the form, within
+// the work area of the form's screen. The hook finds this object through a property of the
+// box's owner, and unhooks itself once it has placed the box.
+class TBoxCentring {
+public:
+    TBoxCentring(HWND owner, HWND form) : owner_(owner), form_(form)
+    {
+        if (!form_ || !::SetPropW(owner_, kProperty, this))
+            return;
+        hook_ = ::SetWindowsHookExW(WH_CBT, &Activating, nullptr, ::GetCurrentThreadId());
+    }
+    ~TBoxCentring()
+    {
+        Unhook();
+        ::RemovePropW(owner_, kProperty);
+    }
+    TBoxCentring(const TBoxCentring&) = delete;
+    TBoxCentring& operator=(const TBoxCentring&) = delete;
+
+private:
+    static constexpr const wchar_t* kProperty = L"MT307c.BoxCentring";
+
+    static LRESULT CALLBACK Activating(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE) {
+            const HWND window = reinterpret_cast<HWND>(wParam);
+            const HWND owner = ::GetWindow(window, GW_OWNER);
+            if (auto* self = owner ? static_cast<TBoxCentring*>(::GetPropW(owner, kProperty)) : nullptr) {
+                self->Centre(window);
+                self->Unhook();
+            }
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    void Centre(HWND box) const
+    {
+        RECT boxRect{};
+        RECT formRect{};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!::GetWindowRect(box, &boxRect) || !::GetWindowRect(form_, &formRect) ||
+            !::GetMonitorInfoW(::MonitorFromWindow(form_, MONITOR_DEFAULTTONEAREST), &monitor))
+            return;
+        const int width = boxRect.right - boxRect.left;
+        const int height = boxRect.bottom - boxRect.top;
+        const RECT& work = monitor.rcWork;
+        const TLayoutCorner corner =
+            CornerOnScreen({(formRect.left + formRect.right - width) / 2, (formRect.top + formRect.bottom - height) / 2},
+                           width, height, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+        ::SetWindowPos(box, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void Unhook()
+    {
+        if (hook_)
+            ::UnhookWindowsHookEx(hook_);
+        hook_ = nullptr;
+    }
+
+    HWND owner_;
+    HWND form_;
+    HHOOK hook_ = nullptr;
+};
+
 }  // namespace
 
 void TErrorBox::ShowQueuedBoxes()
@@ -87,6 +163,7 @@ void TErrorBox::ShowQueuedBoxes()
     while (const std::optional<TErrorBoxText> box = boxes_.TakeNext()) {
         const std::wstring text = BoxText(*box);
         const std::wstring title = WindowText(applicationWindow_);
+        const TBoxCentring centring(applicationWindow_, disabled.Front());
         ::MessageBoxW(applicationWindow_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     }
 }

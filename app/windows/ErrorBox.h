@@ -10,11 +10,13 @@
 // Shows each failure that escaped an event handler in a message box owned by the application's
 // window: the message (with WithFullStop's full stop), the title read back from that window, the
 // stop icon and one OK button; under the message of a port failure, after a blank line, what the
-// technician can do about it. The tool's other windows take no input while it is up; their
+// technician can do about it. The box opens in the middle of the window that was active (the
+// form), within the work area of that window's screen. The tool's other windows take no input while it is up; their
 // messages, the port's hand-offs among them, are still served by the box's own loop. Returns
 // when the user has dismissed it, with the window that was active before active again.
 //
-// One box at a time, by TErrorBoxQueue's rule.
+// One box at a time, and none that repeats a box up, waiting or just dismissed, by
+// TErrorBoxQueue's rules.
 class TErrorBox {
 public:
     explicit TErrorBox(HWND applicationWindow) : applicationWindow_(applicationWindow) {}
