@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""What the screen reader Orca speaks of the window, driven by keys alone.
+
+Run inside a D-Bus session of its own (the test's command starts one); it starts its own X
+display (Xvfb), speech-dispatcher and Orca:
+    dbus-run-session -- orca_speech_test.py PATH-OF-AccessibleWindow PATH-OF-mt307c-sim
+Exits with 77 (skipped) where orca, speech-dispatcher or espeak-ng is not installed.
+
+speech-dispatcher runs with libao's null driver (no sound device) and one output module, a
+generic one that appends each text it is given to a file and lets espeak-ng render it to
+nothing, so the whole chain from the window to the speech engine runs. Orca's own debug output
+goes to a file beside it; both are printed when a check fails. The window runs against the
+simulated module on a pseudo-terminal.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from x_display import start_display
+
+SKIPPED = 77
+CAPTION = "Program konfiguracyjny Kovrel MT-307c"
+MISSING_PORT = "/nonexistent/ttyMT307c"
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+    return condition
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+class Speech:
+    """speech-dispatcher with the recording module, in a folder of its own."""
+
+    def __init__(self, folder):
+        self.spoken_path = os.path.join(folder, "spoken.txt")
+        self.socket = os.path.join(folder, "speechd.sock")
+        config = os.path.join(folder, "speechd")
+        os.makedirs(os.path.join(config, "modules"))
+        self.log_dir = os.path.join(folder, "speechd-log")
+        os.makedirs(self.log_dir)
+        write(self.spoken_path, "")
+        write(os.path.join(config, "speechd.conf"),
+              'CommunicationMethod "unix_socket"\n'
+              'SocketPath "%s"\n'
+              'AudioOutputMethod "libao"\n'
+              'AddModule "recorder" "sd_generic" "recorder.conf"\n'
+              'DefaultModule recorder\n'
+              'DefaultLanguage "pl"\n'
+              'LogLevel 3\n'
+              'LogDir "%s"\n' % (self.socket, self.log_dir))
+        # One line a text: the generic module gives each text as $DATA, quoted for the shell.
+        write(os.path.join(config, "modules", "recorder.conf"),
+              'GenericExecuteSynth "{ printf %%s \\\'$DATA\\\'; echo; } >> %s; '
+              'printf %%s \\\'$DATA\\\' | espeak-ng -v $VOICE -q --stdin --stdout > /dev/null"\n'
+              'GenericCmdDependency "espeak-ng"\n'
+              'GenericLanguage "pl" "pl" "utf-8"\n'
+              'GenericLanguage "en" "en" "utf-8"\n'
+              'AddVoice "pl" "MALE1" "pl"\n'
+              'AddVoice "en" "MALE1" "en"\n'
+              'DefaultVoice "pl"\n' % self.spoken_path)
+        self.environment = dict(os.environ, HOME=folder,
+                                SPEECHD_ADDRESS="unix_socket:" + self.socket)
+        write(os.path.join(folder, ".libao"), "default_driver=null\n")
+        self.server = subprocess.Popen(
+            ["speech-dispatcher", "--run-single", "--communication-method", "unix_socket",
+             "--socket-path", self.socket, "--config-dir", config, "--timeout", "0",
+             "--log-dir", self.log_dir], env=self.environment)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.socket) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        if not os.path.exists(self.socket):
+            raise RuntimeError("speech-dispatcher did not start")
+
+    def spoken(self):
+        with open(self.spoken_path, encoding="utf-8", errors="replace") as f:
+            return [line.rstrip("\n") for line in f if line.strip()]
+
+    def wait_for(self, predicate, since, seconds=20.0):
+        """The texts spoken from index `since` on, once one of them satisfies `predicate`."""
+        deadline = time.monotonic() + seconds
+        while True:
+            texts = self.spoken()[since:]
+            if any(predicate(text) for text in texts) or time.monotonic() >= deadline:
+                return texts
+            time.sleep(0.1)
+
+    def stop(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+def start_simulator(simulator, folder):
+    link = os.path.join(folder, "mt307c")
+    module = subprocess.Popen([simulator, "--link", link, "--channel", "44"],
+                              stdout=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while not os.path.islink(link) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not os.path.islink(link):
+        module.kill()
+        raise RuntimeError("the simulator made no link")
+    return module, link
+
+
+def key(display, *names):
+    subprocess.run(["xdotool", "key", "--delay", "100"] + list(names), check=True,
+                   env=dict(os.environ, DISPLAY=display), timeout=20)
+
+
+def focus_window(display):
+    environment = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", CAPTION], capture_output=True,
+                               text=True, env=environment, timeout=20)
+        if found.stdout.split():
+            window = found.stdout.split()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment,
+                           timeout=20)
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def drive(speech, display, link):
+    """Each step's keys and what Orca must say after them."""
+    # At start: the port list has the focus, with the port it shows.
+    spoken = speech.wait_for(lambda t: link in t, since=0)
+    check("Port szeregowy: combo box. " + link in " ".join(spoken),
+          "at start, the port list's caption and its port %r: %r" % (link, spoken))
+
+    # Tab passes the greyed buttons to the rate list, which is still empty; Down picks 1200.
+    mark = len(speech.spoken())
+    key(display, "Tab")
+    spoken = speech.wait_for(lambda t: "Szybkość transmisji" in t, since=mark)
+    check(any("Szybkość transmisji" in t for t in spoken), "Tab to the rate list: %r" % spoken)
+    mark = len(speech.spoken())
+    key(display, "Down")
+    spoken = speech.wait_for(lambda t: "1200" in t, since=mark)
+    check(any(t.strip() == "1200" for t in spoken), "Down on the rate list says 1200: %r" % spoken)
+
+    # Back to "Odczyt", now enabled, and Space reads the module: the status and the channel.
+    mark = len(speech.spoken())
+    key(display, "shift+Tab")
+    spoken = speech.wait_for(lambda t: "Odczyt" in t, since=mark)
+    check(any("Odczyt" in t for t in spoken), "Shift+Tab to Odczyt: %r" % spoken)
+    mark = len(speech.spoken())
+    key(display, "space")
+    spoken = speech.wait_for(lambda t: "Kanał radiowy: 44" in t, since=mark)
+    check(any("Odczyt udany." in t for t in spoken), "the read's status: %r" % spoken)
+    check(any("Kanał radiowy: 44" in t for t in spoken), "the channel read: %r" % spoken)
+
+    # The missing port (listed before the link) picked while the port is open: its error box,
+    # message then hint.
+    mark = len(speech.spoken())
+    key(display, "shift+Tab", "Up")
+    spoken = speech.wait_for(lambda t: "Error: 2" in t, since=mark)
+    check(any(MISSING_PORT in t for t in spoken), "Up on the port list says the port: %r" % spoken)
+    # The speech chain gives the engine a text a sentence at a time: the message ends one.
+    mark = len(speech.spoken()) - len(spoken)
+    spoken = speech.wait_for(lambda t: "Nie ma takiego portu" in t, since=mark, seconds=5)
+    message = [i for i, t in enumerate(spoken) if "Error: 2" in t]
+    check(message and spoken[message[-1]].endswith("Unable to open com port (Error: 2).")
+          and message[-1] + 1 < len(spoken)
+          and spoken[message[-1] + 1].strip().startswith("Nie ma takiego portu"),
+          "the box's message and its hint as two sentences: %r" % spoken)
+
+
+def main():
+    window_path, simulator = sys.argv[1], sys.argv[2]
+    missing = [tool for tool in ("orca", "speech-dispatcher", "espeak-ng", "xdotool")
+               if shutil.which(tool) is None]
+    if missing:
+        print("skipped: %s not installed" % ", ".join(missing))
+        return SKIPPED
+
+    with tempfile.TemporaryDirectory(prefix="mt307c-orca-") as folder:
+        server, display = start_display()
+        speech = Speech(folder)
+        module, link = start_simulator(simulator, folder)
+        environment = dict(speech.environment, DISPLAY=display, LANG="C.UTF-8",
+                           XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                           XDG_DATA_HOME=os.path.join(folder, "data"),
+                           XDG_RUNTIME_DIR=folder, GSETTINGS_BACKEND="memory")
+        debug_path = os.path.join(folder, "orca-debug.txt")
+        reader = subprocess.Popen(["orca", "--replace", "--user-prefs", os.path.join(folder, "orca"),
+                                   "--debug-file", debug_path], env=environment,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = None
+        try:
+            check(speech.wait_for(lambda t: True, since=0, seconds=60), "Orca speaks at all")
+            window = subprocess.Popen([window_path, link, MISSING_PORT], stdin=subprocess.PIPE,
+                                      env=dict(environment, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                               QT_QPA_PLATFORM="xcb"))
+            if check(focus_window(display), "the window on the display"):
+                drive(speech, display, link)
+        finally:
+            if window is not None:
+                window.stdin.close()
+                window.terminate()
+                window.wait()
+            reader.terminate()
+            try:
+                reader.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                reader.kill()
+                reader.wait()
+            module.terminate()
+            module.wait()
+            speech.stop()
+            server.terminate()
+            server.wait()
+            if failures:
+                print("--- spoken:\n" + "\n".join(speech.spoken()))
+                if os.path.exists(debug_path):
+                    with open(debug_path, encoding="utf-8", errors="replace") as f:
+                        print("--- Orca's debug output (last lines):\n" + "".join(f.readlines()[-400:]))
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
