@@ -32,7 +32,7 @@ std::string SpokenSentence(const std::string& message)
     if (last == std::string::npos)
         return spoken;
     spoken.erase(last + 1);
-    if (spoken.back() != '.' && spoken.back() != '!' && spoken.back() != '?')
+    if (spoken.back() != '.' && spoken.back() != '!')
         spoken += '.';
     return spoken;
 }
