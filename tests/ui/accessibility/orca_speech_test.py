@@ -87,12 +87,13 @@ class Speech:
         with open(self.spoken_path, encoding="utf-8", errors="replace") as f:
             return [line.rstrip("\n") for line in f if line.strip()]
 
-    def wait_for(self, predicate, since, seconds=20.0):
-        """The texts spoken from index `since` on, once one of them satisfies `predicate`."""
+    def wait_for(self, fragment, since, seconds=20.0):
+        """The texts spoken from index `since` on, once they hold `fragment` (a text may be
+        given to the engine in parts, a sentence each)."""
         deadline = time.monotonic() + seconds
         while True:
             texts = self.spoken()[since:]
-            if any(predicate(text) for text in texts) or time.monotonic() >= deadline:
+            if fragment in " ".join(texts) or time.monotonic() >= deadline:
                 return texts
             time.sleep(0.1)
 
@@ -137,40 +138,49 @@ def focus_window(display):
 def drive(speech, display, link):
     """Each step's keys and what Orca must say after them."""
     # At start: the port list has the focus, with the port it shows.
-    spoken = speech.wait_for(lambda t: link in t, since=0)
+    spoken = speech.wait_for(link, since=0)
     check("Port szeregowy: combo box. " + link in " ".join(spoken),
           "at start, the port list's caption and its port %r: %r" % (link, spoken))
 
     # Tab passes the greyed buttons to the rate list, which is still empty; Down picks 1200.
     mark = len(speech.spoken())
     key(display, "Tab")
-    spoken = speech.wait_for(lambda t: "Szybkość transmisji" in t, since=mark)
+    spoken = speech.wait_for("Szybkość transmisji", since=mark)
     check(any("Szybkość transmisji" in t for t in spoken), "Tab to the rate list: %r" % spoken)
     mark = len(speech.spoken())
     key(display, "Down")
-    spoken = speech.wait_for(lambda t: "1200" in t, since=mark)
+    spoken = speech.wait_for("1200", since=mark)
     check(any(t.strip() == "1200" for t in spoken), "Down on the rate list says 1200: %r" % spoken)
 
     # Back to "Odczyt", now enabled, and Space reads the module: the status and the channel.
     mark = len(speech.spoken())
     key(display, "shift+Tab")
-    spoken = speech.wait_for(lambda t: "Odczyt" in t, since=mark)
+    spoken = speech.wait_for("Odczyt", since=mark)
     check(any("Odczyt" in t for t in spoken), "Shift+Tab to Odczyt: %r" % spoken)
     mark = len(speech.spoken())
     key(display, "space")
-    spoken = speech.wait_for(lambda t: "Kanał radiowy: 44" in t, since=mark)
+    spoken = speech.wait_for("Kanał radiowy: 44", since=mark)
     check(any("Odczyt udany." in t for t in spoken), "the read's status: %r" % spoken)
     check(any("Kanał radiowy: 44" in t for t in spoken), "the channel read: %r" % spoken)
 
-    # The missing port (listed before the link) picked while the port is open: its error box,
-    # message then hint.
+    # Tab past "Zapis" and the rate list (Orca may pass over a focus that stays so briefly) to
+    # the channel list, which shows the channel read.
     mark = len(speech.spoken())
-    key(display, "shift+Tab", "Up")
-    spoken = speech.wait_for(lambda t: "Error: 2" in t, since=mark)
-    check(any(MISSING_PORT in t for t in spoken), "Up on the port list says the port: %r" % spoken)
+    key(display, "Tab", "Tab", "Tab")
+    spoken = speech.wait_for("Kanał radiowy: combo box. 44", since=mark)
+    check("Kanał radiowy: combo box. 44" in " ".join(spoken),
+          "Tab to the channel list says its channel: %r" % spoken)
+
+    # On to the port list, and the missing port (listed before the link) picked while the port
+    # is open: its error box, message then hint.
+    mark = len(speech.spoken())
+    key(display, "Tab")
+    spoken = speech.wait_for("Port szeregowy", since=mark)
+    check(any("Port szeregowy" in t for t in spoken), "Tab to the port list: %r" % spoken)
+    mark = len(speech.spoken())
+    key(display, "Up")
+    spoken = speech.wait_for("Nie ma takiego portu", since=mark)
     # The speech chain gives the engine a text a sentence at a time: the message ends one.
-    mark = len(speech.spoken()) - len(spoken)
-    spoken = speech.wait_for(lambda t: "Nie ma takiego portu" in t, since=mark, seconds=5)
     message = [i for i, t in enumerate(spoken) if "Error: 2" in t]
     check(message and spoken[message[-1]].endswith("Unable to open com port (Error: 2).")
           and message[-1] + 1 < len(spoken)
@@ -195,12 +205,20 @@ def main():
                            XDG_DATA_HOME=os.path.join(folder, "data"),
                            XDG_RUNTIME_DIR=folder, GSETTINGS_BACKEND="memory")
         debug_path = os.path.join(folder, "orca-debug.txt")
-        reader = subprocess.Popen(["orca", "--replace", "--user-prefs", os.path.join(folder, "orca"),
-                                   "--debug-file", debug_path], env=environment,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Not --replace: that would kill every other Orca of this user, on any display.
+        output_path = os.path.join(folder, "orca-output.txt")
+        with open(output_path, "w") as output:
+            reader = subprocess.Popen(["orca", "--user-prefs", os.path.join(folder, "orca"),
+                                       "--debug-file", debug_path], env=environment,
+                                      stdout=output, stderr=subprocess.STDOUT)
         window = None
         try:
-            check(speech.wait_for(lambda t: True, since=0, seconds=60), "Orca speaks at all")
+            if not check(speech.wait_for("Screen reader on", since=0, seconds=120), "Orca speaks at all"):
+                if reader.poll() is not None:
+                    with open(output_path, encoding="utf-8", errors="replace") as output:
+                        print("Orca ended with %s (a second Orca of a user refuses to start):\n%s"
+                              % (reader.returncode, output.read()))
+                return 1
             window = subprocess.Popen([window_path, link, MISSING_PORT], stdin=subprocess.PIPE,
                                       env=dict(environment, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                                                QT_QPA_PLATFORM="xcb"))
