@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 """What a screen reader finds of the window on the accessibility bus (AT-SPI).
 
-Run inside a D-Bus session of its own (the test's command starts one); it starts its own X
-display (Xvfb):
-    dbus-run-session -- accessibility_bus_test.py PATH-OF-AccessibleWindow
+It starts its own X display (Xvfb) and D-Bus session (private_session.py):
+    accessibility_bus_test.py PATH-OF-AccessibleWindow
 Checks that each list carries the label relation to its caption and gives its shown entry as
 its text, selected (where a screen reader takes a combo box's value from), with a change of the
 entry told as a text change; and that the status label is a notification whose new texts are
@@ -13,6 +12,7 @@ shown to the bus (what a screen reader speaks unasked), after a good read with t
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import gi
@@ -20,7 +20,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from x_display import start_display  # noqa: E402
+from private_session import start_session, stop  # noqa: E402
 
 CAPTION = "Program konfiguracyjny Kovrel MT-307c"
 failures = []
@@ -209,9 +209,16 @@ def check_status_announcements(window, program):
 
 def main():
     program_path = sys.argv[1]
-    server, display = start_display()
-    environment = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                       QT_QPA_PLATFORM="xcb")
+    with tempfile.TemporaryDirectory(prefix="mt307c-atspi-", ignore_cleanup_errors=True) as runtime_folder:
+        servers, _ = start_session(runtime_folder)
+        try:
+            return run(program_path)
+        finally:
+            stop(servers)
+
+
+def run(program_path):
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     Atspi.init()
     program = subprocess.Popen([program_path], stdin=subprocess.PIPE, text=True, env=environment)
     try:
@@ -228,8 +235,6 @@ def main():
         except subprocess.TimeoutExpired:
             program.kill()
             program.wait()
-        server.terminate()
-        server.wait()
     check(program.returncode == 0, "the window ends with 0, got %s" % program.returncode)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0

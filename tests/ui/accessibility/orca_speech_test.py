@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """What the screen reader Orca speaks of the window, driven by keys alone.
 
-Run inside a D-Bus session of its own (the test's command starts one); it starts its own X
-display (Xvfb), speech-dispatcher and Orca:
-    dbus-run-session -- orca_speech_test.py PATH-OF-AccessibleWindow PATH-OF-mt307c-sim
+It starts its own X display (Xvfb) and D-Bus session (private_session.py), speech-dispatcher
+and Orca:
+    orca_speech_test.py PATH-OF-AccessibleWindow PATH-OF-mt307c-sim
 Exits with 77 (skipped) where orca, speech-dispatcher or espeak-ng is not installed.
 
 speech-dispatcher runs with libao's null driver (no sound device) and one output module, a
@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from x_display import start_display
+from private_session import start_session, stop
 
 SKIPPED = 77
 CAPTION = "Program konfiguracyjny Kovrel MT-307c"
@@ -196,14 +196,13 @@ def main():
         print("skipped: %s not installed" % ", ".join(missing))
         return SKIPPED
 
-    with tempfile.TemporaryDirectory(prefix="mt307c-orca-") as folder:
-        server, display = start_display()
+    with tempfile.TemporaryDirectory(prefix="mt307c-orca-", ignore_cleanup_errors=True) as folder:
+        servers, display = start_session(folder)
         speech = Speech(folder)
         module, link = start_simulator(simulator, folder)
-        environment = dict(speech.environment, DISPLAY=display, LANG="C.UTF-8",
+        environment = dict(speech.environment, LANG="C.UTF-8",
                            XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                           XDG_DATA_HOME=os.path.join(folder, "data"),
-                           XDG_RUNTIME_DIR=folder, GSETTINGS_BACKEND="memory")
+                           XDG_DATA_HOME=os.path.join(folder, "data"), GSETTINGS_BACKEND="memory")
         debug_path = os.path.join(folder, "orca-debug.txt")
         # Not --replace: that would kill every other Orca of this user, on any display.
         output_path = os.path.join(folder, "orca-output.txt")
@@ -238,8 +237,7 @@ def main():
             module.terminate()
             module.wait()
             speech.stop()
-            server.terminate()
-            server.wait()
+            stop(servers)
             if failures:
                 print("--- spoken:\n" + "\n".join(speech.spoken()))
                 if os.path.exists(debug_path):
