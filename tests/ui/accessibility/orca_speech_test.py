@@ -93,7 +93,7 @@ class Speech:
         deadline = time.monotonic() + seconds
         while True:
             texts = self.spoken()[since:]
-            if fragment in " ".join(texts) or time.monotonic() >= deadline:
+            if fragment in " ".join(text.strip() for text in texts) or time.monotonic() >= deadline:
                 return texts
             time.sleep(0.1)
 
@@ -136,56 +136,36 @@ def focus_window(display):
 
 
 def drive(speech, display, link):
-    """Each step's keys and what Orca must say after them."""
-    # At start: the port list has the focus, with the port it shows.
-    spoken = speech.wait_for(link, since=0)
-    check("Port szeregowy: combo box. " + link in " ".join(spoken),
-          "at start, the port list's caption and its port %r: %r" % (link, spoken))
-
-    # Tab passes the greyed buttons to the rate list, which is still empty; Down picks 1200.
-    mark = len(speech.spoken())
-    key(display, "Tab")
-    spoken = speech.wait_for("Szybkość transmisji", since=mark)
-    check(any("Szybkość transmisji" in t for t in spoken), "Tab to the rate list: %r" % spoken)
-    mark = len(speech.spoken())
-    key(display, "Down")
-    spoken = speech.wait_for("1200", since=mark)
-    check(any(t.strip() == "1200" for t in spoken), "Down on the rate list says 1200: %r" % spoken)
-
-    # Back to "Odczyt", now enabled, and Space reads the module: the status and the channel.
-    mark = len(speech.spoken())
-    key(display, "shift+Tab")
-    spoken = speech.wait_for("Odczyt", since=mark)
-    check(any("Odczyt" in t for t in spoken), "Shift+Tab to Odczyt: %r" % spoken)
-    mark = len(speech.spoken())
-    key(display, "space")
-    spoken = speech.wait_for("Kanał radiowy: 44", since=mark)
-    check(any("Odczyt udany." in t for t in spoken), "the read's status: %r" % spoken)
-    check(any("Kanał radiowy: 44" in t for t in spoken), "the channel read: %r" % spoken)
-
-    # Tab past "Zapis" and the rate list (Orca may pass over a focus that stays so briefly) to
-    # the channel list, which shows the channel read.
-    mark = len(speech.spoken())
-    key(display, "Tab", "Tab", "Tab")
-    spoken = speech.wait_for("Kanał radiowy: combo box. 44", since=mark)
-    check("Kanał radiowy: combo box. 44" in " ".join(spoken),
-          "Tab to the channel list says its channel: %r" % spoken)
-
-    # On to the port list, and the missing port (listed before the link) picked while the port
-    # is open: its error box, message then hint.
-    mark = len(speech.spoken())
-    key(display, "Tab")
-    spoken = speech.wait_for("Port szeregowy", since=mark)
-    check(any("Port szeregowy" in t for t in spoken), "Tab to the port list: %r" % spoken)
-    mark = len(speech.spoken())
-    key(display, "Up")
-    spoken = speech.wait_for("Nie ma takiego portu", since=mark)
-    # The speech chain gives the engine a text a sentence at a time: the message ends one.
-    message = [i for i, t in enumerate(spoken) if "Error: 2" in t]
-    check(message and spoken[message[-1]].endswith("Unable to open com port (Error: 2).")
-          and message[-1] + 1 < len(spoken)
-          and spoken[message[-1] + 1].strip().startswith("Nie ma takiego portu"),
-          "the box's message and its hint as two sentences: %r" % spoken)
+    """The keys of each step and what Orca must say after them, in the texts it gave the
+    engine joined by blanks."""
+    steps = [
+        # At start: the port list has the focus, with the port it shows.
+        ([], "Port szeregowy: combo box. " + link),
+        # Tab passes the greyed buttons to the rate list, which is still empty; Down picks 1200.
+        (["Tab"], "Szybkość transmisji: combo box."),
+        (["Down"], "1200"),
+        # Back to "Odczyt", now enabled; Space reads the module: the status, then the channel.
+        (["shift+Tab"], "Odczyt push button"),
+        (["space"], "notification Odczyt udany. Kanał radiowy: 44"),
+        # Past "Zapis" and the rate list (Orca may pass over a focus that stays so briefly) to
+        # the channel list, which shows the channel read; on to the port list.
+        (["Tab", "Tab", "Tab"], "Kanał radiowy: combo box. 44"),
+        (["Tab"], "Port szeregowy: combo box."),
+        # The missing port (listed before the link) picked while the port is open: its error
+        # box. The chain gives the engine a text a sentence at a time, so the message must end
+        # one text and the hint begin the next.
+        (["Up"], "Unable to open com port (Error: 2). Nie ma takiego portu"),
+    ]
+    for keys, expected in steps:
+        mark = len(speech.spoken())
+        if keys:
+            key(display, *keys)
+        spoken = speech.wait_for(expected, since=mark)
+        check(expected in " ".join(text.strip() for text in spoken),
+              "after %s, Orca says %r: %r" % (keys or "the start", expected, spoken))
+    box = [t.strip() for t in speech.spoken() if "Error: 2" in t or "Nie ma takiego portu" in t]
+    check(box[:1] and box[0].endswith("(Error: 2).") and box[1:2] and box[1].startswith("Nie ma"),
+          "the box's message and its hint as two sentences: %r" % box)
 
 
 def main():
