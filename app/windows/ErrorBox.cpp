@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,70 @@ std::wstring BoxText(const TErrorBoxText& box)
         text += L"\n\n" + Widen(box.hint);
     return text;
 }
+
+// PROPID_ACC_NAME, defined here so that no import library has to supply it.
+constexpr GUID kAccessibleNameProperty = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+
+// The control of a message box that holds its text.
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+// Where the hook below finds the text to give the box it sees activated: a property of the box's
+// owner while the box is up.
+constexpr const wchar_t* kSpokenTextProperty = L"mt307c.SpokenBoxText";
+
+// Gives the message box that the owner's thread activates next the accessible name `spoken` on
+// its text control, and takes it back when the box has gone. MessageBoxW offers no handle to its
+// box before it is on the screen, so a thread hook meets it as it is activated, before a screen
+// reader is told of it.
+class TSpokenBoxText {
+public:
+    TSpokenBoxText(HWND owner, IAccPropServices* annotations, std::wstring spoken)
+        : owner_(owner), annotations_(annotations), spoken_(std::move(spoken))
+    {
+        if (!annotations_ || !::SetPropW(owner_, kSpokenTextProperty, this))
+            return;
+        hook_ = ::SetWindowsHookExW(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~TSpokenBoxText()
+    {
+        if (hook_)
+            ::UnhookWindowsHookEx(hook_);
+        if (annotations_)
+            ::RemovePropW(owner_, kSpokenTextProperty);
+        if (annotated_)
+            annotations_->ClearHwndProps(annotated_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                         &kAccessibleNameProperty, 1);
+    }
+    TSpokenBoxText(const TSpokenBoxText&) = delete;
+    TSpokenBoxText& operator=(const TSpokenBoxText&) = delete;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE) {
+            const auto box = reinterpret_cast<HWND>(wParam);
+            if (auto* self = static_cast<TSpokenBoxText*>(::GetPropW(::GetWindow(box, GW_OWNER), kSpokenTextProperty)))
+                self->Annotate(box);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    void Annotate(HWND box)
+    {
+        const HWND text = ::GetDlgItem(box, kMessageBoxTextId);
+        if (annotated_ || !text)
+            return;
+        if (SUCCEEDED(annotations_->SetHwndPropStr(text, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                   kAccessibleNameProperty, spoken_.c_str())))
+            annotated_ = text;
+    }
+
+    HWND owner_;
+    IAccPropServices* annotations_;
+    std::wstring spoken_;
+    HHOOK hook_ = nullptr;
+    HWND annotated_ = nullptr;
+};
 
 }  // namespace
 
@@ -164,6 +229,9 @@ void TErrorBox::ShowQueuedBoxes()
         const std::wstring text = BoxText(*box);
         const std::wstring title = WindowText(applicationWindow_);
         const TBoxCentring centring(applicationWindow_, disabled.Front());
+        std::optional<TSpokenBoxText> spoken;
+        if (!box->hint.empty())
+            spoken.emplace(applicationWindow_, annotations_, Widen(SpokenSentence(box->message)) + L"\n\n" + Widen(box->hint));
         ::MessageBoxW(applicationWindow_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     }
 }

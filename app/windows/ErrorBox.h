@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <exception>
 #include <string>
 
 #include "app/ErrorBoxQueue.h"
+#include "ui/windows/LiveRegion.h"
 
 // Shows each failure that escaped an event handler in a message box owned by the application's
 // window: the message (with WithFullStop's full stop), the title read back from that window, the
@@ -17,9 +20,18 @@
 //
 // One box at a time, and none that repeats a box up, waiting or just dismissed, by
 // TErrorBoxQueue's rules.
+//
+// A screen reader reads the box's text as its message and hint in a row: where there is a hint,
+// the text's accessible name is annotated with the message ending a sentence (SpokenSentence)
+// while the box is up, so that the hint is heard as a sentence of its own; the text on the
+// screen is unchanged. `annotations` is the annotation service to use (nullptr: the system's).
 class TErrorBox {
 public:
-    explicit TErrorBox(HWND applicationWindow) : applicationWindow_(applicationWindow) {}
+    explicit TErrorBox(HWND applicationWindow, IAccPropServices* annotations = nullptr)
+        : applicationWindow_(applicationWindow),
+          annotations_(annotations ? annotations : systemAnnotations_.Get())
+    {
+    }
     TErrorBox(const TErrorBox&) = delete;
     TErrorBox& operator=(const TErrorBox&) = delete;
 
@@ -30,5 +42,7 @@ private:
     void ShowQueuedBoxes();
 
     HWND applicationWindow_;
+    TAccessibilityServices systemAnnotations_;
+    IAccPropServices* annotations_;
     TErrorBoxQueue boxes_;
 };

@@ -57,6 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"zażółć", "zażółć."},
                       FullStopCase{"", ""}));
 
+class SpokenSentenceTest : public ::testing::TestWithParam<FullStopCase> {};
+
+// What a screen reader is given ends a sentence, so that the hint after it is one of its own.
+TEST_P(SpokenSentenceTest, EndsTheMessageAsASentence)
+{
+    EXPECT_EQ(SpokenSentence(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SpokenSentenceTest,
+    ::testing::Values(FullStopCase{"Port Not Open", "Port Not Open."},
+                      FullStopCase{"Unable to open com port (Error: 2)", "Unable to open com port (Error: 2)."},
+                      FullStopCase{"Stop.", "Stop."},
+                      FullStopCase{"Nie!", "Nie!"},
+                      FullStopCase{"Czy?", "Czy?."},  // as the box shows it
+                      FullStopCase{"ends in a blank ", "ends in a blank."},
+                      FullStopCase{"ends in a comma,", "ends in a comma,."},
+                      FullStopCase{"zażółć", "zażółć."},
+                      FullStopCase{"  ", "  "},
+                      FullStopCase{"", ""}));
+
 // Runs `inspect` on the modal box as soon as it is up, then presses its OK button.
 void WhenTheBoxIsUp(const std::function<void(QMessageBox&)>& inspect)
 {
@@ -95,6 +116,7 @@ struct HintedFailureCase {
     std::function<void(TErrorDisplay&)> show;
     QString text;
     bool hinted;
+    QString spoken;  // the message as the screen reader gets it
 };
 
 class HintedFailureTest : public ::testing::TestWithParam<HintedFailureCase> {};
@@ -112,6 +134,10 @@ TEST_P(HintedFailureTest, ShowsTheHintUnderTheUnchangedMessage)
         EXPECT_EQ(box.windowTitle(), "Konfig");
         EXPECT_EQ(box.icon(), QMessageBox::Critical);
         EXPECT_EQ(box.informativeText().isEmpty(), !c.hinted) << box.informativeText().toStdString();
+        if (const auto* message = box.findChild<QLabel*>("qt_msgbox_label"))
+            EXPECT_EQ(message->accessibleName(), c.spoken);
+        else
+            ADD_FAILURE() << "no message label";
         if (c.hinted) {
             EXPECT_TRUE(box.informativeText().startsWith("Brak uprawnień do portu"));
             const auto* main = box.findChild<QLabel*>("qt_msgbox_label");
@@ -130,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HintedFailureCase{"NoPermission",
                           [](TErrorDisplay& d) { d.Show(EComPort(CE_OpenFailed, EACCES)); },
-                          "Unable to open com port (Error: 13)", true},
+                          "Unable to open com port (Error: 13)", true, "Unable to open com port (Error: 13)."},
         HintedFailureCase{"PortNotOpen",
                           [](TErrorDisplay& d) { d.Show(EComPort(CE_PortNotOpen, -1)); },
-                          "Port Not Open.", false},
+                          "Port Not Open.", false, "Port Not Open."},
         HintedFailureCase{"NotAPortFailure",
                           [](TErrorDisplay& d) { d.Show(std::runtime_error("Unknown failure")); },
-                          "Unknown failure.", false}),
+                          "Unknown failure.", false, "Unknown failure."}),
     [](const ::testing::TestParamInfo<HintedFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorDisplayTest, ShowsMarkupAsPlainText)

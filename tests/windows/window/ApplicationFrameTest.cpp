@@ -3,6 +3,8 @@
 
 #include "WindowFixture.h"
 
+#include "FakeAnnotations.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -70,6 +72,7 @@ struct TSeenBox {
     bool mainWindowEnabled = true;
     bool hasStopIcon = false;
     RECT place{};  // in screen pixels, as it showed
+    HWND textControl = nullptr;
 };
 
 TSeenBox* g_seen = nullptr;  // the timer's view of the test; set only while a box is up
@@ -114,6 +117,7 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
     g_seen->title = TextOf(box);
     ::GetWindowRect(box, &g_seen->place);
     ::EnumChildWindows(box, &FindStatic, reinterpret_cast<LPARAM>(&g_seen->text));
+    g_seen->textControl = ::GetDlgItem(box, 0xFFFF);  // where a message box keeps its text
     ::EnumChildWindows(box, &FindIcon, reinterpret_cast<LPARAM>(&g_seen->hasStopIcon));
     g_seen->mainWindowEnabled = ::IsWindowEnabled(g_mainWindow) != FALSE;
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -262,7 +266,8 @@ TEST_P(HintedErrorBoxTest, ShowsTheHintAfterABlankLineUnderTheUnchangedMessage)
         useFake_.emplace(api_);
     }
     TApplicationWindow application(L"Konfig");
-    TErrorBox box(application.Handle());
+    FakeAnnotations annotations;
+    TErrorBox box(application.Handle(), &annotations);
     source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
     form_ = std::make_unique<TForm1>(
         application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
@@ -282,6 +287,17 @@ TEST_P(HintedErrorBoxTest, ShowsTheHintAfterABlankLineUnderTheUnchangedMessage)
     EXPECT_EQ(seen.title, L"Konfig");
     EXPECT_TRUE(seen.hasStopIcon);
     EXPECT_EQ(seen.text, c.hint ? std::wstring(c.message) + L"\n\n" + c.hint : std::wstring(c.message));
+    // A screen reader gets the message ending a sentence before the hint, while the box is up.
+    const DWORD client = static_cast<DWORD>(OBJID_CLIENT);
+    if (c.hint) {
+        const std::wstring spoken = std::wstring(c.message) + L".\n\n" + c.hint;
+        EXPECT_EQ(annotations.calls,
+                  (std::vector<FakeAnnotations::TCall>{
+                      {"name", seen.textControl, client, CHILDID_SELF, false, VT_LPWSTR, 0, spoken},
+                      {"clear name", seen.textControl, client, CHILDID_SELF, false, VT_EMPTY, 0}}));
+    } else {
+        EXPECT_TRUE(annotations.calls.empty());
+    }
     form_.reset();
 }
 
