@@ -27,12 +27,13 @@ namespace {
 constexpr ULONGLONG kTransferGraceMilliseconds = 500;
 constexpr DWORD kCancelGraceMilliseconds = 500;
 
-// What the system writes while one transfer runs: the OVERLAPPED, its completion event and,
-// for a read, the bytes. On the heap, so that a transfer the driver will not give up can be
-// left to it whole; the caller's buffer (on the stack, in a scan) is written only once the
-// read is over.
+// What the system uses while one transfer runs: the OVERLAPPED, its completion event and the
+// bytes. On the heap, so that a transfer the driver will not give up can be left to it whole;
+// the caller's buffer (on the stack, in a scan) is copied from before a write and written only
+// once a read is over.
 struct TTransferRecord {
-    TTransferRecord(TComErrorNumber failure, DWORD bytes) : buffer(bytes)
+    // Never empty, so that a transfer of no bytes still gets a valid buffer.
+    TTransferRecord(TComErrorNumber failure, DWORD bytes) : buffer(std::max<DWORD>(bytes, 1))
     {
         overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (overlapped.hEvent == nullptr)
@@ -204,11 +205,14 @@ int TComPortPlatform::Send(const void* buffer, int count)
     const HANDLE handle = device_->Handle();
     const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
     const TComTimeouts& timeouts = port_.Settings().Timeouts;
-    auto record = std::make_unique<TTransferRecord>(CE_WriteFailed, 0);
+    // The bytes go from a copy of the record's, which a write left to the driver still reads.
+    auto record = std::make_unique<TTransferRecord>(CE_WriteFailed, size);
+    std::copy_n(static_cast<const std::uint8_t*>(buffer), size, record->buffer.begin());
     return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed,
                                           TransferLimit(timeouts.WriteTotalMultiplier, timeouts.WriteTotalConstant, size),
                                           record, state_->transferOutlived, [&](TTransferRecord& transfer) {
-                                              return api.WriteFile(handle, buffer, size, nullptr, &transfer.overlapped);
+                                              return api.WriteFile(handle, transfer.buffer.data(), size, nullptr,
+                                                                   &transfer.overlapped);
                                           }));
 }
 

@@ -21,13 +21,6 @@
 // on a device that still answers.
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-long long MillisecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
-}
-
 // What ends a pending wait when the port closes: the emptied mask (working drivers), only a
 // cancel, or nothing at all (a half-removed adapter). Close returns in every case, with the
 // thread ended and the handle closed.

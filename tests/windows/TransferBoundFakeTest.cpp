@@ -20,13 +20,6 @@
 // closed, whatever the driver then does with the transfer.
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-long long MillisecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
-}
-
 struct THangCase {
     const char* name;
     bool write;                  // the write operation's first frame hangs, else the read's reply
