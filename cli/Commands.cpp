@@ -37,13 +37,14 @@ TCommandTable CommandTable()
     const std::string channels = "(" + ChannelsInWords() + ")";
     return {
         {"ports", {}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
-        {"read", {TOption::Port, TOption::Rate, TOption::Trace}, {kSomePort, kPresentRate}, false,
+        {"read", {TOption::Port, TOption::Rate, TOption::Trace, TOption::LogDir, TOption::Journal}, {kSomePort, kPresentRate}, false,
          OnNamedPorts([](const TCommandLine& line) -> TPortJob {
              return [rate = *line.rateIndex](TPortSession& session) { return RunRead(session, rate); };
          }),
          "  read  --port P --rate R    the module's frequency and channel " + channels},
         {"write",
-         {TOption::Port, TOption::Rate, TOption::NewRate, TOption::Channel, TOption::Verify, TOption::Trace},
+         {TOption::Port, TOption::Rate, TOption::NewRate, TOption::Channel, TOption::Verify, TOption::Trace,
+          TOption::LogDir, TOption::Journal},
          {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, false,
          OnNamedPorts([](const TCommandLine& line) -> TPortJob {
              const TWriteRequest request{*line.rateIndex, line.newRateIndex.value_or(*line.rateIndex),
@@ -53,7 +54,7 @@ TCommandTable CommandTable()
          "  write --port P --rate R --channel C [--new-rate R2] [--verify]\n"
          "                             sends the channel and the rate R2 (default R) at R, then moves\n"
          "                             the port to R2; --verify reads the channel back at R2"},
-        {"scan", {TOption::Port, TOption::Trace}, {kSomePort}, false,
+        {"scan", {TOption::Port, TOption::Trace, TOption::LogDir, TOption::Journal}, {kSomePort}, false,
          OnNamedPorts([](const TCommandLine&) -> TPortJob { return RunScan; }),
          "  scan  --port P             finds the module's present rate and its channel"},
     };
@@ -85,7 +86,11 @@ TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
     port.Open();
 
     TModuleState state;
-    const TWriteResult result = WriteModule(port, state, request.channelIndex, request.newRateIndex);
+    TWriteResult result;
+    {
+        const TPortSession::TWriteUnderWay underWay(session);
+        result = WriteModule(port, state, request.channelIndex, request.newRateIndex);
+    }
 
     TPortOutcome outcome;
     outcome.message = result.succeeded ? kStatusWriteOk : kStatusWriteFailed;
@@ -94,8 +99,10 @@ TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
     outcome.frequency = FrequencyFromChannelIndex(request.channelIndex);
     if (!result.succeeded)
         return outcome;
-    if (!request.verify) {
+    if (!request.verify || session.Stopping()) {
         outcome.kind = TOutcomeKind::Ok;
+        if (request.verify)
+            outcome.message += " Verification not made: interrupted (Ctrl+C).";
         return outcome;
     }
 
