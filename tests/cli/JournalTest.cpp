@@ -16,6 +16,7 @@
 
 #include "cli/Journal.h"
 #include "cli/RunIdentity.h"
+#include "tests/cli/FileLines.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
 #include "tests/cli/UsageRefusals.h"
@@ -110,15 +111,6 @@ TEST(Journal, ALineCarriesTheTimeTheRunTheVersionAndTheAdapter)
     EXPECT_TRUE(ParseJsonLine(JournalLine(ReadOutcome("ttyUSB0", 7), adapter, "r", when))["serial"].is_null());
 }
 
-std::vector<std::string> LinesOf(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string ContentOf(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -139,7 +131,7 @@ TEST(Journal, EachPortOfARunAppendsItsLineAfterATornOne)
     const TMt307cRun run = RunMt307c({"read", "--port", a->DevicePath(), "--port", silent->DevicePath(), "--rate",
                                       "1200", "--journal", journal.string()});
     EXPECT_EQ(run.exitCode, 1) << run.errors;
-    const auto lines = LinesOf(journal);
+    const auto lines = LinesOfFile(journal);
     ASSERT_EQ(lines.size(), 3u) << ContentOf(journal);
     EXPECT_EQ(lines[0], "{\"torn");
     const auto first = ParseJsonLine(lines[1]);
@@ -166,7 +158,7 @@ TEST(Journal, ARunKilledHalfWayLeavesOnlyWholeLines)
     slow->SetFault(Fault::Silent);
     TMt307cProcess process({"read", "--port", fast->DevicePath(), "--port", slow->DevicePath(), "--rate", "1200",
                             "--journal", journal.string()});
-    for (int i = 0; i < 200 && LinesOf(journal).empty(); ++i)
+    for (int i = 0; i < 200 && LinesOfFile(journal).empty(); ++i)
         std::this_thread::sleep_for(5ms);
     process.Kill();
     EXPECT_EQ(process.Finish(5s), 128 + SIGKILL);
@@ -174,7 +166,7 @@ TEST(Journal, ARunKilledHalfWayLeavesOnlyWholeLines)
     const std::string content = ContentOf(journal);
     ASSERT_FALSE(content.empty());
     EXPECT_EQ(content.back(), '\n');
-    const auto lines = LinesOf(journal);
+    const auto lines = LinesOfFile(journal);
     ASSERT_EQ(lines.size(), 1u) << content;
     EXPECT_EQ(ParseJsonLine(lines[0])["port"], fast->DevicePath());
 }

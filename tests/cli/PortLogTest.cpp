@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/PortLog.h"
+#include "tests/cli/FileLines.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
 #include "tests/support/TemporaryFolder.h"
@@ -46,15 +47,6 @@ TEST(PortLog, TheNameKeepsOnlySafeCharactersOfThePort)
     }
 }
 
-std::vector<std::string> LinesOf(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Two ports, one silent, with --json and without --trace: each file holds its own port's trace
 // lines alone, then its JSON line; the folder is made, parents and all.
 TEST(PortLog, EachPortsFileHoldsItsTraceAndItsOutcome)
@@ -80,7 +72,7 @@ TEST(PortLog, EachPortsFileHoldsItsTraceAndItsOutcome)
         ASSERT_TRUE(std::regex_match(fileName, parts, name)) << fileName;
         const std::string port = parts[1].str() == "_dev_pts_" + good->DevicePath().substr(9) ? good->DevicePath()
                                                                                               : silent->DevicePath();
-        const auto lines = LinesOf(file);
+        const auto lines = LinesOfFile(file);
         ASSERT_GE(lines.size(), 3u) << fileName;  // the speed, the frame, then an answer or a time-out
         for (std::size_t i = 0; i + 1 < lines.size(); ++i)
             EXPECT_NE(lines[i].find(" ms " + port + " "), std::string::npos) << lines[i];
