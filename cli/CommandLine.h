@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cli/PortFilter.h"
 
 // What a run is asked for: the help, the version, or a command of the table.
 enum class TAsked { Help, Version, Command };
@@ -20,7 +23,13 @@ struct TCommandLine {
     std::optional<int> rateIndex;     // --rate
     std::optional<int> newRateIndex;  // --new-rate
     std::optional<int> channelIndex;  // --channel
+    std::vector<TPortFilter> portFilters;  // --port-filter, in the order given
+    bool allPorts = false;                 // every listed port
+    // How long a port not listed yet, or busy, is waited for; none: not at all.
+    std::optional<std::chrono::milliseconds> waitPort;
     bool verify = false;
+    int retries = 0;                  // --retries: more read exchanges after a faulty answer
+    std::optional<int> rateHint;      // --rate-hint: the rate a scan tries first
     bool json = false;
     bool trace = false;
     std::optional<std::string> logDir;   // --log-dir: a folder for a log file per port, as given
@@ -28,6 +37,12 @@ struct TCommandLine {
     // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
     std::filesystem::path sysfsTtyRoot = "/sys/class/tty";
     std::filesystem::path byIdFolder = "/dev/serial/by-id";
+    // For tests: where a listed kernel name's device is (empty: /dev), so that a fake tree's
+    // ports can be pseudo-terminals.
+    std::filesystem::path deviceFolder;
+    // For tests on Windows: a file of fake devices that stands for the registry and the device
+    // manager (empty: the system's).
+    std::filesystem::path fakeDevicesFile;
 };
 
 // An argument that cannot be followed; the message is one line naming it.
@@ -38,7 +53,10 @@ public:
 
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
-enum class TOption { Port, Rate, NewRate, Channel, Verify, Json, Trace, LogDir, Journal, Help, Version };
+enum class TOption {
+    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Json, Trace, LogDir,
+    Journal, Help, Version
+};
 
 // An option a command cannot run without, and what the refusal says it is for.
 struct TRequirement {

@@ -30,8 +30,6 @@ std::string JournalLine(const TPortOutcome& outcome, const TPortDescription& ada
     for (const auto& [key, value] : fields.items())
         line[key] = value;
     line["serial"] = TextOrNull(adapter.serial);
-    // The adapter's place on the USB tree comes with the listing's location field; until then
-    // a journal line says it is not known.
-    line["location"] = nullptr;
+    line["location"] = TextOrNull(adapter.location);
     return JsonLine(line);
 }

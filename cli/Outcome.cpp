@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 #include "operations/FailureHint.h"
 
 namespace {
@@ -11,6 +12,31 @@ template <typename Number>
 nlohmann::ordered_json NumberOrNull(const std::optional<Number>& value)
 {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+nlohmann::ordered_json FieldsJson(const std::optional<TModuleFields>& fields)
+{
+    if (!fields)
+        return nlohmann::ordered_json();
+    nlohmann::ordered_json json;
+    json["frequency"] = NumberOrNull(fields->frequency);
+    json["channel"] = NumberOrNull(fields->channel);
+    json["rate"] = NumberOrNull(fields->rate);
+    return json;
+}
+
+// "channel 12, 419500000 Hz, 9600 bit/s, " for the fields present in `fields` that `take` keeps.
+template <typename Keep>
+std::string FieldsInWords(const TModuleFields& fields, Keep take)
+{
+    std::string words;
+    if (fields.channel && take(&TModuleFields::channel))
+        words += "channel " + std::to_string(*fields.channel) + ", ";
+    if (fields.frequency && take(&TModuleFields::frequency))
+        words += std::to_string(*fields.frequency) + " Hz, ";
+    if (fields.rate && take(&TModuleFields::rate))
+        words += std::to_string(*fields.rate) + " bit/s, ";
+    return words;
 }
 
 }  // namespace
@@ -57,6 +83,7 @@ std::string OutcomeJson(const TPortOutcome& outcome)
     json["frequency"] = NumberOrNull(outcome.frequency);
     json["channel"] = NumberOrNull(outcome.channel);
     json["rate"] = NumberOrNull(outcome.rate);
+    json["requested"] = FieldsJson(outcome.requested);
     json["message"] = outcome.message;
     json["hint"] = TextOrNull(outcome.hint);
     return JsonLine(json);
@@ -64,19 +91,25 @@ std::string OutcomeJson(const TPortOutcome& outcome)
 
 std::string OutcomeLine(const TPortOutcome& outcome)
 {
-    std::string line = outcome.port + ": ";
+    std::string line = TerminalText(outcome.port) + ": ";
     if (outcome.kind == TOutcomeKind::PortFailed) {
-        line += outcome.message;
+        line += TerminalText(outcome.message);
         if (!outcome.hint.empty())
-            line += " — " + outcome.hint;
+            line += " — " + TerminalText(outcome.hint);
         return line;
     }
-    if (outcome.channel)
-        line += "channel " + std::to_string(*outcome.channel) + ", ";
-    if (outcome.frequency)
-        line += std::to_string(*outcome.frequency) + " Hz, ";
-    if (outcome.rate)
-        line += std::to_string(*outcome.rate) + " bit/s, ";
+    const TModuleFields known{outcome.frequency, outcome.channel, outcome.rate};
+    line += FieldsInWords(known, [](auto) { return true; });
+    if (outcome.requested) {
+        // What was asked and is not known to be held is said as asked, never as the module's.
+        const auto unknown = [&known](auto field) { return !(known.*field).has_value(); };
+        const std::string asked = FieldsInWords(*outcome.requested, unknown);
+        if (!asked.empty()) {
+            const bool nothingKnown = !known.channel && !known.frequency && !known.rate;
+            line += "asked " + asked.substr(0, asked.size() - 2) +
+                    (nothingKnown ? " (the module's state is unknown), " : " (not confirmed by the module), ");
+        }
+    }
     return line + outcome.message;
 }
 

@@ -22,7 +22,15 @@ enum class TOutcomeKind {
 int ExitCodeOf(TOutcomeKind kind);
 const char* OutcomeName(TOutcomeKind kind);  // as in the JSON output
 
-// What is printed for one port.
+// A module's channel, frequency and serial rate, each unknown (empty) or known.
+struct TModuleFields {
+    std::optional<std::uint32_t> frequency;  // Hz
+    std::optional<int> channel;              // from 1
+    std::optional<std::uint32_t> rate;       // bit/s
+};
+
+// What is printed for one port. `frequency`, `channel` and `rate` are only what the module is
+// known to hold: what a read it answered gave, or what a write's acknowledgements confirmed.
 struct TPortOutcome {
     std::string port;    // as given
     std::string device;  // the device path it maps to
@@ -30,6 +38,7 @@ struct TPortOutcome {
     std::optional<std::uint32_t> frequency;  // Hz
     std::optional<int> channel;              // from 1
     std::optional<std::uint32_t> rate;       // bit/s the module answers at afterwards
+    std::optional<TModuleFields> requested;  // what a write asked for; none for a read or a scan
     std::string message;  // the window's status text or the serial layer's message
     std::string hint;     // for a port failure: what to do about it (may be empty)
 };

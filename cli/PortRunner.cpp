@@ -17,14 +17,16 @@
 #include "cli/Utf8Path.h"
 #include "serial/EComPort.h"
 
-TPortSession::TPortSession(const std::string& port, TTraceLog* trace, TPortLog* log, TStopSignal* stop) : stop_(stop)
+TPortSession::TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs, TPortLog* log,
+                           TStopSignal* stop)
+    : stop_(stop)
 {
     if (trace != nullptr) {
         trace_.emplace(*trace, port, log);
         port_.SetTransferObserver(&*trace_);
     }
     port_.SetSyncTarget(&target_);
-    port_.SetPort(port);
+    port_.SetPort(openAs.empty() ? port : openAs);
 }
 
 void TPortSession::ServeIdle()
@@ -66,10 +68,10 @@ TPortOutcome SystemRefusalOutcome(const std::exception& failure)
     return outcome;
 }
 
-TPortOutcome Named(TPortOutcome outcome, const std::string& port)
+TPortOutcome Named(TPortOutcome outcome, const TPortTask& task)
 {
-    outcome.port = port;
-    outcome.device = DevicePathForPort(port);
+    outcome.port = task.port;
+    outcome.device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
     return outcome;
 }
 
@@ -122,7 +124,7 @@ TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace, TPortLog* log, T
 {
     TPortOutcome outcome;
     try {
-        TPortSession session(task.port, trace, log, stop);
+        TPortSession session(task.port, trace, task.openAs, log, stop);
         outcome = task.job(session);
     } catch (const EComPort& failure) {
         outcome = PortFailureOutcome(failure);
@@ -131,7 +133,7 @@ TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace, TPortLog* log, T
     } catch (const std::exception& failure) {
         outcome = SystemRefusalOutcome(failure);
     }
-    return Named(std::move(outcome), task.port);
+    return Named(std::move(outcome), task);
 }
 
 void WorkOn(const std::shared_ptr<TRun>& run, std::size_t index, TTraceLog* trace, const std::shared_ptr<TPortLog>& log)
@@ -216,7 +218,7 @@ private:
                     const std::lock_guard lock(run_->mutex);
                     run_->phases[index] = TPhase::Finished;
                 }
-                Report(index, Named(SystemRefusalOutcome(failure), run_->tasks[index].port));
+                Report(index, Named(SystemRefusalOutcome(failure), run_->tasks[index]));
             }
         }
     }
@@ -244,9 +246,9 @@ private:
     void ReportInterrupted(const std::vector<std::size_t>& abandoned)
     {
         for (const std::size_t index : abandoned)
-            Report(index, Named(InterruptedOutcome(), run_->tasks[index].port));
+            Report(index, Named(InterruptedOutcome(), run_->tasks[index]));
         for (; next_ < run_->tasks.size(); ++next_)
-            Report(next_, Named(InterruptedOutcome(), run_->tasks[next_].port));
+            Report(next_, Named(InterruptedOutcome(), run_->tasks[next_]));
     }
 
     void Report(std::size_t index, TPortOutcome outcome)
@@ -274,7 +276,7 @@ std::vector<TPortDescription> AdaptersOf(const std::vector<TPortTask>& tasks, co
     std::vector<TPortDescription> adapters;
     adapters.reserve(tasks.size());
     for (const TPortTask& task : tasks) {
-        const std::string device = DevicePathForPort(task.port);
+        const std::string device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
         const auto found = std::find_if(listed.begin(), listed.end(),
                                         [&](const TPortDescription& port) { return port.device == device; });
         TPortDescription adapter;
@@ -298,7 +300,7 @@ std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const
     std::vector<TPortTask> tasks;
     tasks.reserve(ports.size());
     for (const std::string& port : ports)
-        tasks.push_back({port, job});
+        tasks.push_back({port, job, {}});
     return tasks;
 }
 

@@ -40,9 +40,11 @@ public:
 // trace. The device is let go of when the session ends.
 class TPortSession {
 public:
-    // `trace` for the run's trace and `log` for the port's own (either may be null); `stop`
-    // null for a job no Ctrl+C reaches.
-    TPortSession(const std::string& port, TTraceLog* trace, TPortLog* log = nullptr, TStopSignal* stop = nullptr);
+    // `openAs`: the name or path the port object opens, where it is not `port` itself. `trace`
+    // for the run's trace and `log` for the port's own (either may be null); `stop` null for a
+    // job no Ctrl+C reaches.
+    TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs = {}, TPortLog* log = nullptr,
+                 TStopSignal* stop = nullptr);
     TPortSession(const TPortSession&) = delete;
     TPortSession& operator=(const TPortSession&) = delete;
 
@@ -83,6 +85,7 @@ using TPortJob = std::function<TPortOutcome(TPortSession&)>;
 struct TPortTask {
     std::string port;
     TPortJob job;
+    std::string openAs = {};  // the device path opened under `port`'s name; empty: the name's own
 };
 
 // The same job on each of `ports`, in their order.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/PortLog.h"
+#include "cli/TerminalText.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string TTraceLog::Stamped(const std::string& port, const std::string& text)
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%10.3f ms ", ms);
-    return std::string(stamp) + port + ' ' + text;
+    return std::string(stamp) + TerminalText(port) + ' ' + text;
 }
 
 void TTraceLog::Write(const std::string& line)

@@ -95,6 +95,7 @@ TEST(Journal, ALineCarriesTheTimeTheRunTheVersionAndTheAdapter)
 {
     TPortDescription adapter = Adapter("ttyUSB0");
     adapter.serial = "A10K3ZQ";
+    adapter.location = "1-1.2:1.0";
     const auto when = std::chrono::sys_days{std::chrono::year{2026} / 12 / 17} + 22h + 45min + 12s + 345ms;
     const auto json = ParseJsonLine(JournalLine(ReadOutcome("ttyUSB0", 7), adapter, "20261217T224512Z-4711", when));
     EXPECT_EQ(json["time"], "2026-12-17T22:45:12.345Z");
@@ -105,10 +106,13 @@ TEST(Journal, ALineCarriesTheTimeTheRunTheVersionAndTheAdapter)
     EXPECT_EQ(json["outcome"], "ok");
     EXPECT_EQ(json["channel"], 7);
     EXPECT_EQ(json["serial"], "A10K3ZQ");
-    EXPECT_TRUE(json.contains("location"));
+    EXPECT_EQ(json["location"], "1-1.2:1.0");
 
     adapter.serial.clear();
-    EXPECT_TRUE(ParseJsonLine(JournalLine(ReadOutcome("ttyUSB0", 7), adapter, "r", when))["serial"].is_null());
+    adapter.location.clear();
+    const auto unknown = ParseJsonLine(JournalLine(ReadOutcome("ttyUSB0", 7), adapter, "r", when));
+    EXPECT_TRUE(unknown["serial"].is_null());
+    EXPECT_TRUE(unknown["location"].is_null());
 }
 
 std::string ContentOf(const std::filesystem::path& path)
