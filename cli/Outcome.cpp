@@ -48,6 +48,7 @@ int ExitCodeOf(TOutcomeKind kind)
     case TOutcomeKind::ModuleFailed: return 1;
     case TOutcomeKind::PortFailed: return 3;
     case TOutcomeKind::Mismatch: return 4;
+    case TOutcomeKind::Interrupted: return 130;
     }
     return 1;
 }
@@ -59,6 +60,7 @@ const char* OutcomeName(TOutcomeKind kind)
     case TOutcomeKind::ModuleFailed: return "module-failed";
     case TOutcomeKind::PortFailed: return "port-failed";
     case TOutcomeKind::Mismatch: return "mismatch";
+    case TOutcomeKind::Interrupted: return "interrupted";
     }
     return "module-failed";
 }

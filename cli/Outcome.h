@@ -16,6 +16,7 @@ enum class TOutcomeKind {
     ModuleFailed,  // 1: no answer, or a wrong one
     PortFailed,    // 3: the serial layer failed (open, transfer, speed)
     Mismatch,      // 4: a verification read back another channel
+    Interrupted,   // 130: Ctrl+C came before the port's command could end
 };
 
 int ExitCodeOf(TOutcomeKind kind);
