@@ -23,9 +23,11 @@ struct TCommandLine {
     bool verify = false;
     bool json = false;
     bool trace = false;
-    // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
+    // Where the port listing reads the kernel's list, the stable links and the USB devices; tests
+    // hand it a fake tree.
     std::filesystem::path sysfsTtyRoot = "/sys/class/tty";
     std::filesystem::path byIdFolder = "/dev/serial/by-id";
+    std::filesystem::path usbDevicesRoot = "/sys/bus/usb/devices";
 };
 
 // An argument that cannot be followed; the message is one line naming it.
