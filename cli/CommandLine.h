@@ -37,6 +37,7 @@ struct TCommandLine {
     // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
     std::filesystem::path sysfsTtyRoot = "/sys/class/tty";
     std::filesystem::path byIdFolder = "/dev/serial/by-id";
+    std::filesystem::path usbDevicesRoot = "/sys/bus/usb/devices";  // where adapters without a port are found
     // For tests: where a listed kernel name's device is (empty: /dev), so that a fake tree's
     // ports can be pseudo-terminals.
     std::filesystem::path deviceFolder;

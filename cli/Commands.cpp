@@ -30,7 +30,13 @@ TCommandJob OnChosenPorts(std::function<TPortJob(const TCommandLine&)> jobFor)
 int ListPorts(const TCommandLine& line, std::ostream& out, std::ostream&)
 {
     const bool chosen = !line.portFilters.empty();
-    for (const TPortDescription& port : chosen ? ChosenListedPorts(line) : MachinePorts(line))
+    std::vector<TPortDescription> listed = chosen ? ChosenListedPorts(line) : MachinePorts(line);
+    // An adapter without a port matches no filter: it has nothing a command could open.
+    if (!chosen) {
+        for (TPortDescription& adapter : MachineAdaptersWithoutPort(line))
+            listed.push_back(std::move(adapter));
+    }
+    for (const TPortDescription& port : listed)
         out << (line.json ? PortDescriptionJson(port) : PortDescriptionLine(port)) << '\n';
     return 0;
 }

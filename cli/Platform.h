@@ -14,6 +14,9 @@ class App;
 
 // The machine's serial ports in the window's order, described without opening any.
 std::vector<TPortDescription> MachinePorts(const TCommandLine& line);
+// The USB serial adapters the system knows but gives no port, for `ports` only: they are never
+// chosen by a filter nor opened.
+std::vector<TPortDescription> MachineAdaptersWithoutPort(const TCommandLine& line);
 
 // Registers on `command` the listing options only one platform has, for tests: on Linux where the
 // listing reads (--sysfs-root, --by-id-dir) and where a listed port's device is (--device-dir);

@@ -6,16 +6,7 @@ std::string FailureHint(const EComPort& failure)
     // a transfer): drivers report an unplug with many different codes.
     if (failure.DeviceGone())
         return kDeviceGoneHint;
-    const TSystemCodeMeaning meaning = SystemCodeMeaning(failure);
-    if (meaning == TSystemCodeMeaning::DeviceGone) {
-        // Only a transfer tells that the device went away; a code of that meaning elsewhere
-        // (a speed change during Open) says nothing certain.
-        const bool transfer = failure.ErrorNumber() == CE_WriteFailed || failure.ErrorNumber() == CE_ReadFailed;
-        return transfer ? kDeviceGoneHint : std::string();
-    }
-    if (meaning == TSystemCodeMeaning::NotAnswering)
-        return kDeviceGoneHint;
-    return MeaningHint(meaning, failure);
+    return PlatformHint(failure);
 }
 
 std::string WithFullStop(const std::string& message)

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "serial/EComPort.h"
+#include "serial/PortDescription.h"
 #include "serial/SystemCodeMeaning.h"
 
 // What a technician can do about a failure of the port, in one short Polish sentence (UTF-8): a
 // port held by another program, a port that is not there, a device that went away during a
-// transfer or does not answer the open, and on Linux a missing permission, by what the platform's code means
-// (serial/SystemCodeMeaning.h); each platform words its own (posix/, windows/). Empty for every
+// transfer or does not answer the open, on Linux a missing permission, on Windows a driver that
+// refused the line settings or stalled; each platform words its own (posix/, windows/). Empty for every
 // other failure: a hint that guesses would mislead more than the bare message. A failure the
 // port marked as its device gone gets the cable hint on every platform, whatever code reported it.
 std::string FailureHint(const EComPort& failure);
@@ -18,10 +19,15 @@ std::string FailureHint(const EComPort& failure);
 inline constexpr const char* kDeviceGoneHint =
     "Urządzenie przestało odpowiadać: sprawdź kabel i adapter, a potem ponów odczyt.";
 
-// The platform's words (posix/, windows/) for a port that is busy, missing or not permitted;
-// empty for any other meaning. `failure` is the one whose code has that meaning: on Linux the
-// permission hint reads the owner and mode of the device it names.
-std::string MeaningHint(TSystemCodeMeaning meaning, const EComPort& failure);
+// The platform's words (posix/, windows/) for a failure whose device the port has not found
+// gone: on Linux by what the errno means (serial/SystemCodeMeaning.h), on Windows by the failing
+// call and its code, since drivers give the same code different meanings in different calls.
+// Empty where nothing certain follows.
+std::string PlatformHint(const EComPort& failure);
+
+// What a technician can do about a USB serial adapter the system knows but gives no port
+// (TPortDescription::problem), in the platform's words; empty for a problem it has none for.
+std::string AdapterProblemHint(const TAdapterProblem& problem);
 
 // A failure's message as the error box and `mt307c` show it (UTF-8): a full stop is added when
 // the last byte sorts after "."; one that ends in ".", "!" or a space keeps its end.

@@ -1,8 +1,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Why the system gives a USB serial adapter it knows no port: on Windows the device manager's
+// problem code (Code 10: its driver refused to start it; Code 28: it has no driver), on Linux
+// an interface bound to usbfs, which is how a program such as brltty takes an adapter.
+struct TAdapterProblem {
+    std::optional<unsigned long> code;  // Windows: the device manager's problem code
+    std::string text;                   // a few words of what the code says
+};
 
 // What the system tells of one serial port without opening it. Empty where the platform has no
 // source for a field or says nothing (a built-in port has no USB ids, an adapter may have no
@@ -19,6 +29,9 @@ struct TPortDescription {
     // Linux: the USB interface's sysfs name (1-1.2:1.0), with ".N" for port N > 0 of a multi-port
     // interface; Windows: the first location path of the nearest USB device node. The forms differ.
     std::string location;
+    // Set only on an adapter the system gives no port: its name and device are then empty, and
+    // nothing may open it.
+    std::optional<TAdapterProblem> problem;
 };
 
 // Tells what the system knows of listed ports, reading only the system's own records (sysfs, the
@@ -30,6 +43,9 @@ public:
     // One description per name, in the names' order; a port the system tells nothing of has its
     // name and device alone. Never throws.
     virtual std::vector<TPortDescription> Describe(const std::vector<std::string>& names) = 0;
+    // The USB serial adapters the system knows but gives no port, each with its problem, for
+    // `mt307c ports` only (the window lists ports it can open). Never throws.
+    virtual std::vector<TPortDescription> AdaptersWithoutPort() { return {}; }
 };
 
 // This machine's describer, over the system's records.

@@ -25,11 +25,16 @@ std::optional<dev_t> CharacterDevice(const std::string& path)
 std::vector<TPortDescription> MachinePorts(const TCommandLine& line)
 {
     TSysfsPortSource names(line.sysfsTtyRoot);
-    TSysfsPortDescriber describer(line.sysfsTtyRoot, line.byIdFolder);
+    TSysfsPortDescriber describer(line.sysfsTtyRoot, line.byIdFolder, line.usbDevicesRoot);
     std::vector<TPortDescription> ports = describer.Describe(ListPorts(names));
     for (TPortDescription& port : ports)
         port.device = DeviceOfPort(line, port.name);
     return ports;
+}
+
+std::vector<TPortDescription> MachineAdaptersWithoutPort(const TCommandLine& line)
+{
+    return TSysfsPortDescriber(line.sysfsTtyRoot, line.byIdFolder, line.usbDevicesRoot).AdaptersWithoutPort();
 }
 
 void AddPortsListingOptions(CLI::App& command, TCommandLine& line)
@@ -42,6 +47,9 @@ void AddPortsListingOptions(CLI::App& command, TCommandLine& line)
     })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     command.add_option_function<std::string>("--device-dir", [&line](const std::string& folder) {
         line.deviceFolder = folder;
+    })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    command.add_option_function<std::string>("--usb-root", [&line](const std::string& folder) {
+        line.usbDevicesRoot = folder;
     })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
@@ -83,12 +91,14 @@ bool IsOwnTerminal(const TCommandLine& line, const std::string& name)
 TPlatformUsage PlatformUsage()
 {
     return {
-        "  ports                      the machine's serial ports, from sysfs (no port is opened); each\n"
+        "  ports                      the machine's serial ports, from sysfs, and after them any USB\n"
+        "                             serial adapter a program has claimed (no port is opened); each\n"
         "                             with its location, the USB interface's sysfs name (1-1.2:1.0)",
         "  --port P      a port: COMn (/dev/ttyS<n-1>), a kernel name (ttyUSB0) or a path; give it\n"
         "                several times, or as a list (ttyUSB0,ttyUSB1), to run on every port at once",
         "For tests of ports (every command that lists them): --sysfs-root DIR (default\n"
-        "/sys/class/tty) and --by-id-dir DIR (default /dev/serial/by-id) say where the listing\n"
-        "reads, --device-dir DIR where a listed port's device is (default /dev).\n\n",
+        "/sys/class/tty), --by-id-dir DIR (default /dev/serial/by-id) and --usb-root DIR (default\n"
+        "/sys/bus/usb/devices) say where the listing reads, --device-dir DIR where a listed port's\n"
+        "device is (default /dev).\n\n",
     };
 }

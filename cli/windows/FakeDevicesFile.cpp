@@ -1,5 +1,6 @@
 #include "cli/windows/FakeDevicesFile.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -11,7 +12,7 @@ std::vector<std::string> TabFields(const std::string& line)
     for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
         fields.push_back(line.substr(start, tab - start));
     fields.push_back(line.substr(start));
-    fields.resize(6);
+    fields.resize(7);
     return fields;
 }
 
@@ -26,7 +27,11 @@ TFakeDevicesFile::TFakeDevicesFile(const std::filesystem::path& file)
         if (line.empty() || line.front() == '#')
             continue;
         const std::vector<std::string> fields = TabFields(line);
-        devices_.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+        TPortDevice device{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+        device.problem = std::strtoul(fields[6].c_str(), nullptr, 10);
+        usbDevices_.push_back(device);
+        if (!device.portName.empty())
+            devices_.push_back(std::move(device));
     }
 }
 

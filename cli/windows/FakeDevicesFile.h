@@ -10,18 +10,21 @@
 // For tests (mt307c.exe --fake-devices FILE under Wine, whose SetupAPI knows no port devices):
 // a UTF-8 file that stands for both the registry's list of ports and the device manager. One
 // device a line, its fields separated by tabs, the missing ones at the end empty:
-//   PortName  FriendlyName  Manufacturer  HardwareId  InstanceId  Location
-// Blank lines and lines starting with '#' are skipped. A file that cannot be read lists nothing.
+//   PortName  FriendlyName  Manufacturer  HardwareId  InstanceId  Location  Problem
+// A line with no PortName is a USB device without a port, with its device manager's problem
+// code (10) in Problem. Blank lines and lines starting with '#' are skipped. A file that cannot be read lists nothing.
 class TFakeDevicesFile : public TPortDeviceSource, public TPortSource {
 public:
     explicit TFakeDevicesFile(const std::filesystem::path& file);
 
     std::vector<TPortDevice> Devices() override { return devices_; }
+    std::vector<TPortDevice> UsbDevices() override { return usbDevices_; }
 
     bool Open() override { return true; }
     TPortValueStatus GetValue(std::size_t index, TPortValue& value) override;
     void Close() override {}
 
 private:
-    std::vector<TPortDevice> devices_;
+    std::vector<TPortDevice> devices_;     // with a port name
+    std::vector<TPortDevice> usbDevices_;  // every line's device
 };

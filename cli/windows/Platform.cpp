@@ -42,6 +42,15 @@ std::vector<TPortDescription> MachinePorts(const TCommandLine& line)
     return MachinePortDescriber()->Describe(ListPorts(names));
 }
 
+std::vector<TPortDescription> MachineAdaptersWithoutPort(const TCommandLine& line)
+{
+    if (!line.fakeDevicesFile.empty()) {
+        TFakeDevicesFile fake(line.fakeDevicesFile);
+        return TRegistryPortDescriber(fake).AdaptersWithoutPort();
+    }
+    return MachinePortDescriber()->AdaptersWithoutPort();
+}
+
 void AddPortsListingOptions(CLI::App& command, TCommandLine& line)
 {
     command.add_option_function<std::string>("--fake-devices", [&line](const std::string& file) {
@@ -69,7 +78,8 @@ TPlatformUsage PlatformUsage()
 {
     return {
         "  ports                      the machine's serial ports, from the registry, with what the\n"
-        "                             device manager knows of each (no port is opened); each with\n"
+        "                             device manager knows of each, and after them any USB serial\n"
+        "                             adapter its driver gives no port (no port is opened); each with\n"
         "                             its location, the USB node's first location path\n"
         "                             (PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2))",
         "  --port P      a port: COM1, COM10 and so on, in any letter case; give it several times,\n"

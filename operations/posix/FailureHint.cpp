@@ -53,9 +53,17 @@ std::string PermissionHint(const std::string& device)
 
 }  // namespace
 
-std::string MeaningHint(TSystemCodeMeaning meaning, const EComPort& failure)
+std::string PlatformHint(const EComPort& failure)
 {
-    switch (meaning) {
+    switch (SystemCodeMeaning(failure)) {
+    case TSystemCodeMeaning::DeviceGone: {
+        // Only a transfer tells that the device went away; a code of that meaning elsewhere
+        // (a speed change during Open) says nothing certain.
+        const bool transfer = failure.ErrorNumber() == CE_WriteFailed || failure.ErrorNumber() == CE_ReadFailed;
+        return transfer ? kDeviceGoneHint : std::string();
+    }
+    case TSystemCodeMeaning::NotAnswering:
+        return kDeviceGoneHint;
     case TSystemCodeMeaning::NoPermission:
         return PermissionHint(failure.Device());
     case TSystemCodeMeaning::PortBusy:
@@ -67,4 +75,12 @@ std::string MeaningHint(TSystemCodeMeaning meaning, const EComPort& failure)
     default:
         return {};
     }
+}
+
+// The only adapter without a port Linux lists is one a program claimed through usbfs.
+std::string AdapterProblemHint(const TAdapterProblem& /*problem*/)
+{
+    return "Adapter zajął inny program (zwykle brltty, który przejmuje adaptery CH340 i CP210x): "
+           "odinstaluj brltty (sudo apt remove brltty) albo usuń jego regułę udev, a potem podłącz "
+           "adapter ponownie.";
 }

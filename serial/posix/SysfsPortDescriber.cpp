@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "serial/TComPort.h"
+#include "serial/UsbSerialChips.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +48,16 @@ std::string InterfaceLocation(const fs::path& interfaceFolder, const std::string
     return portNumber.empty() || portNumber == "0" ? name : name + "." + portNumber;
 }
 
+// What a USB device's folder tells of it: its ids and its own strings.
+void ReadUsbDevice(const fs::path& folder, TPortDescription& port)
+{
+    port.vendorId = FirstLine(folder / "idVendor");
+    port.productId = FirstLine(folder / "idProduct");
+    port.manufacturer = FirstLine(folder / "manufacturer");
+    port.product = FirstLine(folder / "product");
+    port.serial = FirstLine(folder / "serial");
+}
+
 // The USB device above the tty: the first folder up from its device that has a vendor id
 // (a usb-serial port sits below its interface, a CDC ACM tty on it).
 void AddUsbDetails(const fs::path& entry, TPortDescription& port)
@@ -60,14 +72,29 @@ void AddUsbDetails(const fs::path& entry, TPortDescription& port)
     for (; folder.has_relative_path() && folder.filename() != "devices"; below = folder, folder = folder.parent_path()) {
         if (fs::exists(folder / "idVendor", ec)) {
             port.location = InterfaceLocation(below, portNumber);
-            port.vendorId = FirstLine(folder / "idVendor");
-            port.productId = FirstLine(folder / "idProduct");
-            port.manufacturer = FirstLine(folder / "manufacturer");
-            port.product = FirstLine(folder / "product");
-            port.serial = FirstLine(folder / "serial");
+            ReadUsbDevice(folder, port);
             return;
         }
     }
+}
+
+// The folders of the USB devices in `usbRoot` that have an interface ("1-2:1.0") bound to
+// usbfs, each once, in the order of their names.
+std::set<fs::path> DevicesClaimedThroughUsbfs(const fs::path& usbRoot)
+{
+    std::set<fs::path> devices;
+    std::error_code ec;
+    for (fs::directory_iterator it(usbRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().find(':') == std::string::npos)
+            continue;  // a device or a hub, not an interface
+        if (LinkTargetName(it->path() / "driver") != "usbfs")
+            continue;
+        std::error_code canonicalError;
+        const fs::path interface = fs::canonical(it->path(), canonicalError);
+        if (!canonicalError)
+            devices.insert(interface.parent_path());
+    }
+    return devices;
 }
 
 std::string ByIdLink(const fs::path& byIdFolder, const std::string& name)
@@ -90,8 +117,8 @@ bool IsKernelName(const std::string& name)
 
 }  // namespace
 
-TSysfsPortDescriber::TSysfsPortDescriber(fs::path ttyRoot, fs::path byIdFolder)
-    : ttyRoot_(std::move(ttyRoot)), byIdFolder_(std::move(byIdFolder))
+TSysfsPortDescriber::TSysfsPortDescriber(fs::path ttyRoot, fs::path byIdFolder, fs::path usbRoot)
+    : ttyRoot_(std::move(ttyRoot)), byIdFolder_(std::move(byIdFolder)), usbRoot_(std::move(usbRoot))
 {
 }
 
@@ -112,6 +139,25 @@ std::vector<TPortDescription> TSysfsPortDescriber::Describe(const std::vector<st
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+std::vector<TPortDescription> TSysfsPortDescriber::AdaptersWithoutPort()
+{
+    std::vector<TPortDescription> adapters;
+    for (const fs::path& device : DevicesClaimedThroughUsbfs(usbRoot_)) {
+        TPortDescription adapter;
+        ReadUsbDevice(device, adapter);
+        const TUsbSerialChip* chip = UsbSerialChip(adapter.vendorId, adapter.productId);
+        if (chip == nullptr)
+            continue;  // usbfs is also how programs reach devices that are no serial adapters
+        adapter.driver = "usbfs";
+        adapter.description = ProductAndMaker(adapter);
+        if (adapter.description.empty())
+            adapter.description = chip->name;
+        adapter.problem = TAdapterProblem{std::nullopt, "bound to usbfs: a program has claimed the adapter"};
+        adapters.push_back(std::move(adapter));
+    }
+    return adapters;
 }
 
 std::unique_ptr<TPortDescriber> MachinePortDescriber()

@@ -73,30 +73,66 @@ std::string ParentLocationPath(const SP_DEVINFO_DATA& device)
     return location;
 }
 
+// What every device of `set` is known by: names, maker and ids.
+TPortDevice DeviceRecord(HDEVINFO set, SP_DEVINFO_DATA& device)
+{
+    TPortDevice found;
+    found.friendlyName = RegistryProperty(set, device, SPDRP_FRIENDLYNAME);
+    found.manufacturer = RegistryProperty(set, device, SPDRP_MFG);
+    found.hardwareId = RegistryProperty(set, device, SPDRP_HARDWAREID);
+    found.instanceId = InstanceId(set, device);
+    return found;
+}
+
+// Calls `visit` on each device of `set`, then destroys the set.
+template <typename Visit>
+void VisitDevices(HDEVINFO set, Visit&& visit)
+{
+    if (set == INVALID_HANDLE_VALUE)
+        return;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; ::SetupDiEnumDeviceInfo(set, index, &device); ++index)
+        visit(set, device);
+    ::SetupDiDestroyDeviceInfoList(set);
+}
+
 }  // namespace
 
 std::vector<TPortDevice> TSetupApiPortDevices::Devices()
 {
     std::vector<TPortDevice> devices;
-    const HDEVINFO set = ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE)
-        return devices;
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    for (DWORD index = 0; ::SetupDiEnumDeviceInfo(set, index, &device); ++index) {
-        TPortDevice found;
-        found.portName = PortName(set, device);
-        if (found.portName.empty())
-            continue;  // a printer port or a modem without a COM name
-        found.friendlyName = RegistryProperty(set, device, SPDRP_FRIENDLYNAME);
-        found.manufacturer = RegistryProperty(set, device, SPDRP_MFG);
-        found.hardwareId = RegistryProperty(set, device, SPDRP_HARDWAREID);
-        found.instanceId = InstanceId(set, device);
-        found.location = FirstLocationPath(set, device);
-        if (found.location.empty())
-            found.location = ParentLocationPath(device);
-        devices.push_back(std::move(found));
-    }
-    ::SetupDiDestroyDeviceInfoList(set);
+    VisitDevices(::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT),
+                 [&devices](HDEVINFO set, SP_DEVINFO_DATA& device) {
+                     const std::string portName = PortName(set, device);
+                     if (portName.empty())
+                         return;  // a printer port or a modem without a COM name
+                     TPortDevice found = DeviceRecord(set, device);
+                     found.portName = portName;
+                     found.location = FirstLocationPath(set, device);
+                     if (found.location.empty())
+                         found.location = ParentLocationPath(device);
+                     devices.push_back(std::move(found));
+                 });
+    return devices;
+}
+
+std::vector<TPortDevice> TSetupApiPortDevices::UsbDevices()
+{
+    std::vector<TPortDevice> devices;
+    VisitDevices(::SetupDiGetClassDevsW(nullptr, L"USB", nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT),
+                 [&devices](HDEVINFO set, SP_DEVINFO_DATA& device) {
+                     TPortDevice found = DeviceRecord(set, device);
+                     // A device with no driver has no friendly name, only the description it reported.
+                     if (found.friendlyName.empty())
+                         found.friendlyName = RegistryProperty(set, device, SPDRP_DEVICEDESC);
+                     found.location = FirstLocationPath(set, device);
+                     ULONG status = 0;
+                     ULONG problem = 0;
+                     if (::CM_Get_DevNode_Status(&status, &problem, device.DevInst, 0) == CR_SUCCESS &&
+                         (status & DN_HAS_PROBLEM) != 0)
+                         found.problem = problem;
+                     devices.push_back(std::move(found));
+                 });
     return devices;
 }

@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
-// What the device manager holds of one device of the Ports class, read without opening it.
+// What the device manager holds of one device, read without opening it.
 struct TPortDevice {
-    std::string portName;      // the PortName of its device key: COM5
+    std::string portName;      // the PortName of its device key: COM5 (a device of the Ports class)
     std::string friendlyName;  // USB-SERIAL CH340 (COM5)
     std::string manufacturer;  // wch.cn
     std::string hardwareId;    // the first of its hardware ids: USB\VID_1A86&PID_7523&REV_0263
     std::string instanceId;    // USB\VID_1A86&PID_7523\5&2C3A5B7&0&2
     // The first location path of the nearest USB device node (its own, or its parent's where it
     // has none): PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2); empty where there is none.
-    std::string location;
+    std::string location{};
+    unsigned long problem = 0;  // its problem code where the device manager flags one (Code 10), else 0
 };
 
 // The Ports class's present devices; a seam, since Wine's SetupAPI knows no port devices.
@@ -21,10 +22,15 @@ public:
     virtual ~TPortDeviceSource() = default;
     // Empty when the system tells nothing; never throws.
     virtual std::vector<TPortDevice> Devices() = 0;
+    // The present devices on USB, of any class or none (a device with no driver has no class),
+    // with their problem codes and no port names. Empty when the system tells nothing; never
+    // throws.
+    virtual std::vector<TPortDevice> UsbDevices() = 0;
 };
 
 // The system's: SetupAPI, no port opened.
 class TSetupApiPortDevices : public TPortDeviceSource {
 public:
     std::vector<TPortDevice> Devices() override;
+    std::vector<TPortDevice> UsbDevices() override;
 };

@@ -6,6 +6,7 @@
 
 #include "serial/PortListing.h"
 #include "serial/TComPort.h"
+#include "serial/UsbSerialChips.h"
 
 namespace {
 
@@ -33,6 +34,33 @@ std::string SerialOf(const std::string& instanceId)
     return last.find('&') == std::string::npos ? last : std::string();
 }
 
+// A few words for the device manager's problem codes an adapter meets (the CM_PROB_ values).
+std::string ProblemText(unsigned long code)
+{
+    switch (code) {
+    case 1: return "not configured";
+    case 10: return "the device cannot start";
+    case 18: return "its driver must be reinstalled";
+    case 22: return "disabled";
+    case 28: return "no driver installed";
+    case 31: return "its driver could not be loaded";
+    case 39: return "its driver is missing or damaged";
+    case 43: return "stopped after reporting problems";
+    case 52: return "its driver's signature cannot be verified";
+    default: return "a problem the device manager names";
+    }
+}
+
+// The device manager's ids, maker and serial number of a device.
+void AddDeviceDetails(const TPortDevice& device, TPortDescription& port)
+{
+    port.manufacturer = device.manufacturer;
+    port.vendorId = IdAfter(device.hardwareId, "VID_");
+    port.productId = IdAfter(device.hardwareId, "PID_");
+    port.serial = SerialOf(device.instanceId);
+    port.location = device.location;
+}
+
 // The system's device manager, owned with the describer over it.
 class TMachinePortDescriber : public TPortDescriber {
 public:
@@ -40,6 +68,7 @@ public:
     {
         return describer_.Describe(names);
     }
+    std::vector<TPortDescription> AdaptersWithoutPort() override { return describer_.AdaptersWithoutPort(); }
 
 private:
     TSetupApiPortDevices devices_;
@@ -61,15 +90,29 @@ std::vector<TPortDescription> TRegistryPortDescriber::Describe(const std::vector
         });
         if (device != known.end()) {
             port.description = device->friendlyName;
-            port.manufacturer = device->manufacturer;
-            port.vendorId = IdAfter(device->hardwareId, "VID_");
-            port.productId = IdAfter(device->hardwareId, "PID_");
-            port.serial = SerialOf(device->instanceId);
-            port.location = device->location;
+            AddDeviceDetails(*device, port);
         }
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+std::vector<TPortDescription> TRegistryPortDescriber::AdaptersWithoutPort()
+{
+    std::vector<TPortDescription> adapters;
+    for (const TPortDevice& device : devices_.UsbDevices()) {
+        if (device.problem == 0)
+            continue;
+        TPortDescription adapter;
+        AddDeviceDetails(device, adapter);
+        const TUsbSerialChip* chip = UsbSerialChip(adapter.vendorId, adapter.productId);
+        if (chip == nullptr)
+            continue;
+        adapter.description = device.friendlyName.empty() ? chip->name : device.friendlyName;
+        adapter.problem = TAdapterProblem{device.problem, ProblemText(device.problem)};
+        adapters.push_back(std::move(adapter));
+    }
+    return adapters;
 }
 
 std::unique_ptr<TPortDescriber> MachinePortDescriber()

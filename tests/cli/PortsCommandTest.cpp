@@ -34,7 +34,7 @@ protected:
     TMt307cRun Ports(bool json)
     {
         std::vector<std::string> arguments{"ports", "--sysfs-root", TtyRoot().string(), "--by-id-dir",
-                                           ById().string()};
+                                           ById().string(), "--usb-root", tree_.UsbRoot().string()};
         if (json)
             arguments.push_back("--json");
         return RunMt307c(arguments);
@@ -180,6 +180,55 @@ TEST_F(PortsCommand, JsonLineIsUtf8WhateverTheDeviceSays)
     EXPECT_EQ(json["manufacturer"], "Z\xef\xbf\xbdty \xc5\xbc\xc3\xb3\xc5\x82w");
     EXPECT_EQ(json["product"], "\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(json["serial"], "A\xef\xbf\xbd" "B");
+}
+
+// brltty claims CH340 and CP210x adapters through usbfs, and the kernel then makes no tty for
+// them: `ports` lists such an adapter after the ports, with no port to open, its problem and the
+// hint. A device of no serial chip on usbfs, and a serial chip bound to nothing, are left out.
+TEST_F(PortsCommand, ListsAnAdapterAProgramClaimedAfterThePorts)
+{
+    AddUsbDevice("pci0/usb1/1-1", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI");
+    AddTty("ttyUSB0", "pci0/usb1/1-1/1-1:1.0/ttyUSB0", "ftdi_sio");
+    tree_.AddUsbInterface("pci0/usb1/1-1", "1-1:1.0", "ftdi_sio");
+    AddUsbDevice("pci0/usb1/1-2", "1a86", "7523", "", "USB Serial", "");
+    tree_.AddUsbInterface("pci0/usb1/1-2", "1-2:1.0", "usbfs");
+    AddUsbDevice("pci0/usb1/1-3", "1c71", "c005", "HumanWare", "Brailliant", "");  // a braille display
+    tree_.AddUsbInterface("pci0/usb1/1-3", "1-3:1.0", "usbfs");
+    AddUsbDevice("pci0/usb1/1-4", "10c4", "ea60", "Silicon Labs", "CP2102 USB to UART Bridge Controller", "0001");
+    tree_.AddUsbInterface("pci0/usb1/1-4", "1-4:1.0", "");
+
+    const TMt307cRun run = Ports(/*json=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u) << run.output;
+    const auto working = ParseJsonLine(run.lines[0]);
+    EXPECT_EQ(working["port"], "ttyUSB0");
+    EXPECT_TRUE(working["problem"].is_null());
+    EXPECT_TRUE(working["hint"].is_null());
+
+    const std::string hint = "Adapter zajął inny program (zwykle brltty, który przejmuje adaptery CH340 i "
+                             "CP210x): odinstaluj brltty (sudo apt remove brltty) albo usuń jego regułę "
+                             "udev, a potem podłącz adapter ponownie.";
+    const auto claimed = ParseJsonLine(run.lines[1]);
+    EXPECT_TRUE(claimed["port"].is_null());
+    EXPECT_TRUE(claimed["device"].is_null());
+    EXPECT_EQ(claimed["driver"], "usbfs");
+    EXPECT_EQ(claimed["vendor_id"], "1a86");
+    EXPECT_EQ(claimed["product_id"], "7523");
+    EXPECT_EQ(claimed["description"], "USB Serial");
+    EXPECT_TRUE(claimed["problem"]["code"].is_null());
+    EXPECT_EQ(claimed["problem"]["text"], "bound to usbfs: a program has claimed the adapter");
+    EXPECT_EQ(claimed["hint"], hint);
+
+    const TMt307cRun text = Ports(/*json=*/false);
+    ASSERT_EQ(text.lines.size(), 2u);
+    EXPECT_EQ(text.lines[1], "(no port)  driver=usbfs  usb=1a86:7523  product=\"USB Serial\"  "
+                             "problem=\"bound to usbfs: a program has claimed the adapter\" — " + hint);
+
+    // It matches no filter, not even by its own ids: there is nothing a command could open.
+    const TMt307cRun filtered = RunMt307c({"ports", "--sysfs-root", TtyRoot().string(), "--by-id-dir", ById().string(),
+                                           "--usb-root", tree_.UsbRoot().string(), "--port-filter", "vid=1a86"});
+    EXPECT_EQ(filtered.exitCode, 2) << filtered.output;
+    EXPECT_EQ(filtered.output, "");
 }
 
 TEST_F(PortsCommand, NoPortsPrintsNothingAndSucceeds)

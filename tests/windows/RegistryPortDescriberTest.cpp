@@ -13,11 +13,16 @@ namespace {
 
 class TFakePortDevices : public TPortDeviceSource {
 public:
-    explicit TFakePortDevices(std::vector<TPortDevice> devices) : devices_(std::move(devices)) {}
+    explicit TFakePortDevices(std::vector<TPortDevice> devices, std::vector<TPortDevice> usb = {})
+        : devices_(std::move(devices)), usb_(std::move(usb))
+    {
+    }
     std::vector<TPortDevice> Devices() override { return devices_; }
+    std::vector<TPortDevice> UsbDevices() override { return usb_; }
 
 private:
     std::vector<TPortDevice> devices_;
+    std::vector<TPortDevice> usb_;
 };
 
 // As `mt307c ports` describes the machine's ports: in the window's order.
@@ -108,13 +113,81 @@ TEST(RegistryPortDescriber, PrintedWithTheFriendlyName)
     for (const auto& [key, value] : json.items())
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"port", "device", "driver", "vendor_id", "product_id", "manufacturer",
-                                              "product", "serial", "by_id", "location", "description"}));
+                                              "product", "serial", "by_id", "location", "description", "problem",
+                                              "hint"}));
     EXPECT_EQ(json["location"], "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)");
     EXPECT_EQ(json["description"], "USB-SERIAL CH340 (COM5)");
     EXPECT_EQ(json["vendor_id"], "1a86");
     EXPECT_TRUE(json["driver"].is_null());
     EXPECT_TRUE(json["by_id"].is_null());
     EXPECT_TRUE(json["serial"].is_null());
+    EXPECT_TRUE(json["problem"].is_null());
+    EXPECT_TRUE(json["hint"].is_null());
+}
+
+// A PL2303 clone that Prolific's driver refuses (Code 10) has no COM port, beside a CH340 that
+// works: `ports` lists the CH340 by its port and after it the PL2303 with no port, its problem
+// and the hint for it. A refused device that is no serial chip, and serial chips that work, are
+// left out.
+TEST(RegistryPortDescriber, ListsAnAdapterItsDriverRefusedAfterThePorts)
+{
+    const TPortDevice ch340{"COM5", "USB-SERIAL CH340 (COM5)", "wch.cn", "USB\\VID_1A86&PID_7523&REV_0263",
+                            "USB\\VID_1A86&PID_7523\\5&2C3A5B7&0&2"};
+    TPortDevice ch340OnUsb = ch340;
+    ch340OnUsb.portName.clear();
+    TPortDevice pl2303{"", "Prolific USB-to-Serial Comm Port", "Prolific", "USB\\VID_067B&PID_2303&REV_0300",
+                       "USB\\VID_067B&PID_2303\\5&1F2E3D4C&0&3"};
+    pl2303.problem = 10;
+    TPortDevice camera{"", "USB Camera", "Acme", "USB\\VID_1234&PID_5678&REV_0100", "USB\\VID_1234&PID_5678\\X1"};
+    camera.problem = 10;
+    TPortDevice hub{"", "Generic USB Hub", "(Standard USB Host Controller)", "USB\\VID_05E3&PID_0608", "USB\\HUB\\1"};
+    TFixedPortSource names({"COM5"});
+    TFakePortDevices devices({ch340}, {hub, ch340OnUsb, camera, pl2303});
+
+    TRegistryPortDescriber describer(devices);
+    std::vector<TPortDescription> listed = describer.Describe(ListPorts(names));
+    for (TPortDescription& adapter : describer.AdaptersWithoutPort())
+        listed.push_back(std::move(adapter));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, "COM5");
+    EXPECT_FALSE(listed[0].problem);
+
+    const TPortDescription& refused = listed[1];
+    EXPECT_EQ(refused.name, "");
+    EXPECT_EQ(refused.device, "");
+    EXPECT_EQ(refused.vendorId, "067b");
+    EXPECT_EQ(refused.productId, "2303");
+    EXPECT_EQ(refused.description, "Prolific USB-to-Serial Comm Port");
+    ASSERT_TRUE(refused.problem);
+    EXPECT_EQ(refused.problem->code, 10u);
+
+    const auto json = nlohmann::ordered_json::parse(PortDescriptionJson(refused));
+    EXPECT_TRUE(json["port"].is_null());
+    EXPECT_TRUE(json["device"].is_null());
+    EXPECT_EQ(json["problem"]["code"], 10);
+    EXPECT_EQ(json["problem"]["text"], "the device cannot start");
+    const std::string hint = "Sterownik nie uruchomił adaptera (tak nowe sterowniki Prolific odrzucają "
+                             "podróbki układu PL2303): zainstaluj starszą wersję sterownika albo użyj "
+                             "adaptera z innym układem.";
+    EXPECT_EQ(json["hint"], hint);
+    EXPECT_TRUE(nlohmann::ordered_json::parse(PortDescriptionJson(listed[0]))["problem"].is_null());
+    EXPECT_EQ(PortDescriptionLine(refused),
+              "(no port)  description=\"Prolific USB-to-Serial Comm Port\"  usb=067b:2303  manufacturer=Prolific"
+              "  problem=\"Code 10: the device cannot start\" — " + hint);
+}
+
+// An adapter with no driver has no friendly name and may report no description: its chip names it.
+TEST(RegistryPortDescriber, NamesAnAdapterWithNoDriverByItsChip)
+{
+    TPortDevice bare{"", "", "", "USB\\VID_10C4&PID_EA60&REV_0100", "USB\\VID_10C4&PID_EA60\\0001"};
+    bare.problem = 28;
+    TFakePortDevices devices({}, {bare});
+    const std::vector<TPortDescription> adapters = TRegistryPortDescriber(devices).AdaptersWithoutPort();
+    ASSERT_EQ(adapters.size(), 1u);
+    EXPECT_EQ(adapters[0].description, "CP210x");
+    EXPECT_EQ(adapters[0].serial, "0001");
+    ASSERT_TRUE(adapters[0].problem);
+    EXPECT_EQ(adapters[0].problem->text, "no driver installed");
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(CliUnderWine, PortsListsTheRegistrysNames)
         EXPECT_EQ(json["port"], name);
         EXPECT_EQ(json["device"], "\\\\.\\" + name);
         for (const char* field : {"driver", "by_id", "vendor_id", "product_id", "manufacturer", "product", "serial",
-                                  "description"})
+                                  "description", "problem", "hint"})
             EXPECT_TRUE(json[field].is_null()) << field;
     }
     const TMt307cRun text = RunMt307c({"ports"});
