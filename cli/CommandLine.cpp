@@ -42,6 +42,8 @@ const std::vector<TOptionRow>& OptionTable()
         {TOption::Channel, "--channel",
          "  --channel C   the channel to write, " + ChannelsInWords() + " (" + BandInWords() + ")"},
         {TOption::Verify, "--verify", "  --verify      after a write, read the channel back and compare"},
+        {TOption::Plan, "--plan", "  --plan FILE   the plan apply follows (CSV; see below)"},
+        {TOption::Check, "--check", "  --check       apply only reads and checks the plan and tells its rows: nothing is opened"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
         {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
         {TOption::Help, "--help", "  --help        this text"},
@@ -78,21 +80,16 @@ std::optional<long long> WholeNumber(std::string_view text)
 
 int RateIndexGiven(TOption option, const std::string& text)
 {
-    const auto number = WholeNumber(text);
-    if (number && *number > 0 && *number <= static_cast<long long>(UINT32_MAX)) {
-        if (const auto index = RateIndexOf(static_cast<std::uint32_t>(*number)))
-            return *index;
-    }
-    throw TCommandLineError(NameOf(option) + " '" + text + "': not a rate of the module (" +
-                            RatesInWords(TRateOrder::SlowestFirst) + ")");
+    if (const auto index = RateIndexFromText(text))
+        return *index;
+    throw TCommandLineError(NameOf(option) + " '" + text + "': " + NotARate());
 }
 
 int ChannelIndexGiven(const std::string& text)
 {
-    const auto number = WholeNumber(text);
-    if (!number || *number < 1 || *number > kChannelCount)
-        throw TCommandLineError(NameOf(TOption::Channel) + " '" + text + "': not a channel (" + ChannelsInWords() + ")");
-    return static_cast<int>(*number) - 1;
+    if (const auto index = ChannelIndexFromText(text))
+        return *index;
+    throw TCommandLineError(NameOf(TOption::Channel) + " '" + text + "': " + NotAChannel());
 }
 
 // "--port a,b" and "--port a --port b" say the same.
@@ -125,7 +122,7 @@ void RequirePortsNamedOnce(const std::vector<std::string>& ports)
 // What CLI11 collects before the values are judged: as given, so that the messages can quote them.
 struct TGivenValues {
     std::vector<std::string> portLists;
-    std::string rate, newRate, channel;
+    std::string rate, newRate, channel, plan;
 };
 
 void Register(CLI::App& command, TOption option, TGivenValues& given)
@@ -139,7 +136,9 @@ void Register(CLI::App& command, TOption option, TGivenValues& given)
     case TOption::Rate: command.add_option(name, given.rate)->multi_option_policy(last); return;
     case TOption::NewRate: command.add_option(name, given.newRate)->multi_option_policy(last); return;
     case TOption::Channel: command.add_option(name, given.channel)->multi_option_policy(last); return;
+    case TOption::Plan: command.add_option(name, given.plan)->multi_option_policy(last); return;
     case TOption::Verify:
+    case TOption::Check:
     case TOption::Json:
     case TOption::Trace:
     case TOption::Version: command.add_flag(name)->disable_flag_override(); return;
@@ -166,6 +165,12 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
     case TOption::NewRate: line.newRateIndex = RateIndexGiven(option, given.newRate); return;
     case TOption::Channel: line.channelIndex = ChannelIndexGiven(given.channel); return;
     case TOption::Verify: line.verify = true; return;
+    case TOption::Plan:
+        if (given.plan.empty())
+            throw TCommandLineError(NameOf(option) + " '': names no file");
+        line.plan = given.plan;
+        return;
+    case TOption::Check: line.check = true; return;
     case TOption::Json: line.json = true; return;
     case TOption::Trace: line.trace = true; return;
     case TOption::Help:
@@ -180,6 +185,7 @@ bool Present(TOption option, const TCommandLine& line)
     case TOption::Rate: return line.rateIndex.has_value();
     case TOption::NewRate: return line.newRateIndex.has_value();
     case TOption::Channel: return line.channelIndex.has_value();
+    case TOption::Plan: return !line.plan.empty();
     default: throw std::logic_error("mt307c: " + NameOf(option) + " cannot be required");
     }
 }
@@ -335,6 +341,32 @@ std::string RatesInWords(TRateOrder order, const std::string& lastJoiner)
 std::string ChannelsInWords()
 {
     return "1 to " + std::to_string(kChannelCount);
+}
+
+std::optional<int> RateIndexFromText(std::string_view text)
+{
+    const auto number = WholeNumber(text);
+    if (number && *number > 0 && *number <= static_cast<long long>(UINT32_MAX))
+        return RateIndexOf(static_cast<std::uint32_t>(*number));
+    return std::nullopt;
+}
+
+std::optional<int> ChannelIndexFromText(std::string_view text)
+{
+    const auto number = WholeNumber(text);
+    if (!number || *number < 1 || *number > kChannelCount)
+        return std::nullopt;
+    return static_cast<int>(*number) - 1;
+}
+
+std::string NotARate()
+{
+    return "not a rate of the module (" + RatesInWords(TRateOrder::SlowestFirst) + ")";
+}
+
+std::string NotAChannel()
+{
+    return "not a channel (" + ChannelsInWords() + ")";
 }
 
 const TCommandRow& RowOf(const TCommandTable& table, const std::string& command)

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a run is asked for: the help, the version, or a command of the table.
@@ -21,6 +22,8 @@ struct TCommandLine {
     std::optional<int> newRateIndex;  // --new-rate
     std::optional<int> channelIndex;  // --channel
     bool verify = false;
+    std::string plan;    // --plan: the plan's file, as given
+    bool check = false;  // --check: tell a plan's rows, open nothing
     bool json = false;
     bool trace = false;
     // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
@@ -36,7 +39,7 @@ public:
 
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
-enum class TOption { Port, Rate, NewRate, Channel, Verify, Json, Trace, Help, Version };
+enum class TOption { Port, Rate, NewRate, Channel, Verify, Plan, Check, Json, Trace, Help, Version };
 
 // An option a command cannot run without, and what the refusal says it is for.
 struct TRequirement {
@@ -79,3 +82,11 @@ enum class TRateOrder { SlowestFirst, FastestFirst };
 std::string RatesInWords(TRateOrder order, const std::string& lastJoiner = "or");
 // The channels by number, from the channel plan: "1 to 81".
 std::string ChannelsInWords();
+
+// A rate or a channel number as a user writes it, wherever it is given (an option, a plan):
+// the rate-table index, or the channel index from 0; none for anything else.
+std::optional<int> RateIndexFromText(std::string_view text);
+std::optional<int> ChannelIndexFromText(std::string_view text);
+// Why such a value was refused: "not a rate of the module (1200, ...)", "not a channel (1 to 81)".
+std::string NotARate();
+std::string NotAChannel();

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/ApplyCommand.h"
 #include "cli/Platform.h"
 #include "cli/PortDescriptionFormat.h"
 #include "operations/ModuleState.h"
@@ -53,6 +54,7 @@ TCommandTable CommandTable()
          "  write --port P --rate R --channel C [--new-rate R2] [--verify]\n"
          "                             sends the channel and the rate R2 (default R) at R, then moves\n"
          "                             the port to R2; --verify reads the channel back at R2"},
+        ApplyCommandRow(),
         {"scan", {TOption::Port, TOption::Trace}, {kSomePort}, false,
          OnNamedPorts([](const TCommandLine&) -> TPortJob { return RunScan; }),
          "  scan  --port P             finds the module's present rate and its channel"},

@@ -16,10 +16,18 @@ enum class TOutcomeKind {
     ModuleFailed,  // 1: no answer, or a wrong one
     PortFailed,    // 3: the serial layer failed (open, transfer, speed)
     Mismatch,      // 4: a verification read back another channel
+    Unchanged,     // 0: a plan's row the module already held, nothing written
 };
 
 int ExitCodeOf(TOutcomeKind kind);
 const char* OutcomeName(TOutcomeKind kind);  // as in the JSON output
+
+// What a module holds, or was asked to hold; null where that is not known.
+struct TModuleFields {
+    std::optional<std::uint32_t> frequency;
+    std::optional<int> channel;
+    std::optional<std::uint32_t> rate;
+};
 
 // What is printed for one port.
 struct TPortOutcome {
@@ -31,6 +39,13 @@ struct TPortOutcome {
     std::optional<std::uint32_t> rate;       // bit/s the module answers at afterwards
     std::string message;  // the window's status text or the serial layer's message
     std::string hint;     // for a port failure: what to do about it (may be empty)
+    std::optional<TModuleFields> requested;  // what a write or a plan's row asked for
+
+    // A plan's row: its line in the file, the module as first read and as last known, and
+    // whether write frames were sent (none when unknown: the row ended before that was known).
+    std::optional<int> planLine;
+    TModuleFields before, after;
+    std::optional<bool> changed;
 };
 
 // A port failure as an outcome: the message and the hint as the window's error box shows them,

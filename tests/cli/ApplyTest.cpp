@@ -1,0 +1,315 @@
+// apply against simulated modules, as a production line runs it: every row at once, each
+// module left at its row, a rerun that writes nothing, and a faulty plan refused before any
+// port is opened.
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/ChannelPlan.h"
+#include "protocol/Frames.h"
+#include "tests/cli/Mt307cProcess.h"
+#include "tests/cli/OutcomeCases.h"
+#include "tests/cli/SimulatedModules.h"
+#include "tests/cli/UsageRefusals.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Fault = TSimulatedModule::Fault;
+using nlohmann::json;
+
+std::string WritePlan(const TTemporaryFolder& folder, const std::string& text, const std::string& name = "rack.csv")
+{
+    const std::string path = (folder.Path() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// What a spreadsheet in a Polish locale saves: a byte order mark, ';', CRLF, every field quoted.
+std::string SpreadsheetPlan(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i > 0 ? ";" : "") + ("\"" + row[i] + "\"");
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::size_t WriteFramesHeard(const TSimulatedModule& module)
+{
+    std::size_t frames = 0;
+    for (const auto& frame : module.Heard()) {
+        if (frame.bytes.size() >= 3 && frame.bytes[2] != cmdReadConfig)
+            ++frames;
+    }
+    return frames;
+}
+
+json Fields(std::optional<int> channel, std::optional<std::uint32_t> rate)
+{
+    json fields;
+    fields["channel"] = channel ? json(*channel) : json();
+    fields["frequency"] = channel ? json(FrequencyFromChannelIndex(*channel - 1)) : json();
+    fields["rate"] = rate ? json(*rate) : json();
+    return fields;
+}
+
+TEST(Apply, LeavesEachModuleAtItsRowAndARerunSendsNoWriteFrame)
+{
+    const auto slow = StartModule(1200, 5);
+    const auto middle = StartModule(4800, 20);
+    const auto fast = StartModule(9600, 40);
+    const TTemporaryFolder folder;
+    // Rows out of the modules' order; the middle one's present rate is given, the others found.
+    const std::string plan = WritePlan(folder, SpreadsheetPlan({{"Port", "Channel", "New_Rate", "Rate"},
+                                                                {fast->DevicePath(), "81", "1200", ""},
+                                                                {slow->DevicePath(), "44", "9600", ""},
+                                                                {middle->DevicePath(), "20", "2400", "4800"}}));
+
+    const TMt307cRun run = RunMt307c({"apply", "--plan", plan, "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 3u) << run.output;
+    struct TExpected {
+        const TSimulatedModule* module;
+        int line;
+        json before, after;
+    };
+    const std::vector<TExpected> expected{{fast.get(), 2, Fields(40, 9600), Fields(81, 1200)},
+                                          {slow.get(), 3, Fields(5, 1200), Fields(44, 9600)},
+                                          {middle.get(), 4, Fields(20, 4800), Fields(20, 2400)}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const json line = ParseJsonLine(run.lines[i]);
+        EXPECT_EQ(line["port"], expected[i].module->DevicePath());
+        EXPECT_EQ(line["outcome"], "ok");
+        EXPECT_EQ(line["plan_line"], expected[i].line);
+        EXPECT_EQ(line["before"], expected[i].before);
+        EXPECT_EQ(line["after"], expected[i].after);
+        EXPECT_EQ(line["requested"], expected[i].after);
+        EXPECT_EQ(line["changed"], true);
+        EXPECT_EQ(line["channel"], expected[i].after["channel"]);
+        EXPECT_EQ(line["rate"], expected[i].after["rate"]);
+    }
+    EXPECT_EQ(run.errors, "mt307c: apply: 3 rows: 3 ok, 0 unchanged, 0 failed, 0 interrupted\n");
+    EXPECT_EQ(fast->Frequency(), FrequencyFromChannelIndex(80));
+    EXPECT_EQ(fast->SerialRate(), 1200u);
+    EXPECT_EQ(slow->Frequency(), FrequencyFromChannelIndex(43));
+    EXPECT_EQ(slow->SerialRate(), 9600u);
+    EXPECT_EQ(middle->SerialRate(), 2400u);
+
+    for (const auto* module : {slow.get(), middle.get(), fast.get()})
+        const_cast<TSimulatedModule*>(module)->ClearHeard();
+    const TMt307cRun rerun = RunMt307c({"apply", "--plan", plan, "--json"});
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.errors;
+    ASSERT_EQ(rerun.lines.size(), 3u) << rerun.output;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const json line = ParseJsonLine(rerun.lines[i]);
+        EXPECT_EQ(line["outcome"], "unchanged");
+        EXPECT_EQ(line["before"], expected[i].after);
+        EXPECT_EQ(line["after"], expected[i].after);
+        EXPECT_EQ(line["changed"], false);
+        EXPECT_EQ(WriteFramesHeard(*expected[i].module), 0u) << expected[i].module->DevicePath();
+        EXPECT_FALSE(expected[i].module->Heard().empty());  // it was read
+    }
+    EXPECT_EQ(rerun.errors, "mt307c: apply: 3 rows: 0 ok, 3 unchanged, 0 failed, 0 interrupted\n");
+}
+
+struct TRowCase {
+    std::string name;
+    std::function<void(TSimulatedModule&)> arrange;  // the module starts at 1200 bit/s, channel 39
+    std::string channel, newRate;                     // the row asks for these
+    int exitCode;
+    std::string outcome;
+    json before, after, changed;
+    std::size_t writeFrames;  // as the module heard them
+};
+
+void PrintTo(const TRowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void Untouched(TSimulatedModule&) {}
+
+// Answers the first read as it should, then acknowledges every write frame and applies none.
+void IgnoresWritesAfterTheRead(TSimulatedModule& module)
+{
+    module.QueueAnswer(TSimulatedModule::Bytes{0x19, 0xCF, 0x0E, 0x40, 0, 0, 0x25, 0x80, 0, 0, 0x04, 0xB0, 0, 0, 0, 0});
+    outcome_cases::IgnoresWrites(module);
+}
+
+class ApplyRows : public ::testing::TestWithParam<TRowCase> {};
+
+TEST_P(ApplyRows, SayWhatTheModuleHeldBeforeAndHoldsAfter)
+{
+    const TRowCase& c = GetParam();
+    const auto module = StartModule(1200, 39);
+    c.arrange(*module);
+    const TTemporaryFolder folder;
+    const std::string plan =
+        WritePlan(folder, "port,channel,new_rate\n" + module->DevicePath() + "," + c.channel + "," + c.newRate + "\n");
+    const TMt307cRun run = RunMt307c({"apply", "--plan", plan, "--json"});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.output;
+    const json line = ParseJsonLine(run.lines[0]);
+    EXPECT_EQ(line["outcome"], c.outcome);
+    EXPECT_EQ(line["before"], c.before);
+    EXPECT_EQ(line["after"], c.after);
+    EXPECT_EQ(line["changed"], c.changed);
+    EXPECT_EQ(line["requested"], Fields(std::stoi(c.channel), std::stoul(c.newRate)));
+    EXPECT_EQ(line["channel"], c.after["channel"]);
+    EXPECT_EQ(line["frequency"], c.after["frequency"]);
+    EXPECT_EQ(line["rate"], c.after["rate"]);
+    EXPECT_EQ(WriteFramesHeard(*module), c.writeFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplyRows,
+    ::testing::Values(
+        TRowCase{"AlreadyThere", Untouched, "39", "1200", 0, "unchanged", Fields(39, 1200), Fields(39, 1200), false, 0},
+        TRowCase{"OnlyTheRateDiffers", Untouched, "39", "4800", 0, "ok", Fields(39, 1200), Fields(39, 4800), true, 3},
+        // Channel 39 is shown for anything that rounds to it; only its nominal frequency is held.
+        TRowCase{"OffTheNominalFrequency", [](TSimulatedModule& m) { m.SetFrequency(433000100); }, "39", "1200", 0,
+                 "ok", {{"channel", 39}, {"frequency", 433000100}, {"rate", 1200}}, Fields(39, 1200), true, 3},
+        // A module refusing writes: what it holds afterwards is not known, and never the request.
+        TRowCase{"RefusesWrites", [](TSimulatedModule& m) { m.SetFault(Fault::WrongAck); }, "10", "9600", 1,
+                 "module-failed", Fields(39, 1200), Fields(std::nullopt, std::nullopt), true, 3},
+        TRowCase{"Silent", [](TSimulatedModule& m) { m.SetFault(Fault::Silent); }, "10", "9600", 1, "module-failed",
+                 Fields(std::nullopt, std::nullopt), Fields(std::nullopt, std::nullopt), false, 0},
+        // The module acknowledges every frame and keeps its channel: the verification says so.
+        TRowCase{"IgnoresWrites", IgnoresWritesAfterTheRead, "10", "1200", 4,
+                 "mismatch", Fields(39, 1200), Fields(39, 1200), true, 3}),
+    [](const auto& info) { return info.param.name; });
+
+// A faulty plan is wrong usage naming the file, the line and the column, and nothing is opened.
+TEST(Apply, AFaultyPlanIsRefusedBeforeAnyPortIsOpened)
+{
+    const auto module = StartModule(1200, 39);
+    const std::string port = module->DevicePath();
+    const TTemporaryFolder folder;
+    const auto plan = [&](const std::string& name, const std::string& text) { return WritePlan(folder, text, name); };
+    const std::string badChannel = plan("a.csv", "port,channel,new_rate\n" + port + ",10,1200\n/dev/null,0,1200\n");
+    const std::string twice = plan("b.csv", "port;channel;new_rate\r\n" + port + ";10;1200\r\n/dev//" +
+                                                port.substr(5) + ";11;1200\r\n");
+    const std::string unknownColumn = plan("c.csv", "port,channel,new_rate,colour\n" + port + ",10,1200,red\n");
+    const std::string noSerial = plan("d.csv", "serial,channel,new_rate\nNO-SUCH-SERIAL,10,1200\n");
+    ExpectRefusedOpeningNoPort(module->SlavePath(), {
+        {{"apply", "--plan", badChannel}, badChannel + ":3: channel '0': not a channel (1 to 81)"},
+        {{"apply", "--plan", twice, "--json"}, twice + ":3: port '/dev//" + port.substr(5) + "': the adapter of line 2 again"},
+        {{"apply", "--plan", unknownColumn}, unknownColumn + ":1: column 'colour'"},
+        {{"apply", "--plan", noSerial, "--sysfs-root", folder.Path().string()}, noSerial + ":2: serial 'NO-SUCH-SERIAL': no listed port has it"},
+        {{"apply", "--plan", (folder.Path() / "none.csv").string()}, "--plan '" + (folder.Path() / "none.csv").string() + "': cannot be read"},
+        {{"apply", "--plan", badChannel, "--check"}, badChannel + ":3: channel '0'"},
+    });
+    EXPECT_TRUE(module->Heard().empty());
+}
+
+// Whether anything opened `path` while it lived.
+class TOpenWatch {
+public:
+    explicit TOpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+    }
+    ~TOpenWatch() { ::close(fd_); }
+    bool Opened() const
+    {
+        char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(Apply, CheckTellsTheRowsItWouldRunAndOpensNothing)
+{
+    const auto module = StartModule(1200, 39);
+    const TTemporaryFolder folder;
+    const std::string plan =
+        WritePlan(folder, "# bench 2\nport,channel,new_rate,rate\n" + module->DevicePath() + ",44,9600,1200\n");
+    const TOpenWatch watch(module->SlavePath());
+
+    const TMt307cRun text = RunMt307c({"apply", "--plan", plan, "--check"});
+    EXPECT_EQ(text.exitCode, 0) << text.errors;
+    EXPECT_EQ(text.output, plan + ":3: " + module->DevicePath() + " (" + module->DevicePath() +
+                               "): channel 44, 435500000 Hz, 9600 bit/s; 1200 bit/s tried first\n");
+    const TMt307cRun lines = RunMt307c({"apply", "--plan", plan, "--check", "--json"});
+    EXPECT_EQ(lines.exitCode, 0) << lines.errors;
+    ASSERT_EQ(lines.lines.size(), 1u);
+    const json line = ParseJsonLine(lines.lines[0]);
+    EXPECT_EQ(line["plan_line"], 3);
+    EXPECT_EQ(line["port"], module->DevicePath());
+    EXPECT_EQ(line["requested"], Fields(44, 9600));
+    EXPECT_EQ(line["present_rate"], 1200);
+    EXPECT_EQ(text.errors + lines.errors, "");
+    EXPECT_FALSE(watch.Opened());
+    EXPECT_EQ(module->SerialRate(), 1200u);
+}
+
+TEST(Apply, TextLinesSayBeforeAskedAndAfter)
+{
+    const auto good = StartModule(1200, 39);
+    const auto refusing = StartModule(1200, 39);
+    refusing->SetFault(Fault::WrongAck);
+    const TTemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "port,channel,new_rate\n" + good->DevicePath() + ",39,1200\n" +
+                                                   refusing->DevicePath() + ",10,9600\n");
+    const TMt307cRun run = RunMt307c({"apply", "--plan", plan});
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<std::string> lines = run.lines;
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected{
+        good->DevicePath() + ": line 2: channel 39, 433000000 Hz, 1200 bit/s as asked, Odczyt udany. Nothing to change.",
+        refusing->DevicePath() +
+            ": line 3: before channel 39, 433000000 Hz, 1200 bit/s; asked channel 10, 418500000 Hz, 9600 bit/s; after "
+            "unknown; Zapis nieudany!"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(run.errors, "mt307c: apply: 2 rows: 0 ok, 1 unchanged, 1 failed, 0 interrupted\n");
+}
+
+// The progress line, where standard error is a terminal (here the test's stand-in): redrawn in
+// place and cleared before anything else goes there; never with the trace, nor on a pipe.
+TEST(Apply, ProgressLineOnATerminalOnly)
+{
+    const auto a = StartModule(1200, 39);
+    const auto b = StartModule(1200, 39);
+    const TTemporaryFolder folder;
+    const std::string gone = (folder.Path() / "ttyGONE").string();
+    const std::string plan = WritePlan(folder, "port,channel,new_rate\n" + a->DevicePath() + ",39,1200\n" +
+                                                   b->DevicePath() + ",40,1200\n" + gone + ",40,1200\n");
+    ::setenv("MT307C_TEST_ERRORS_ON_TERMINAL", "1", 1);
+    const TMt307cRun shown = RunMt307c({"apply", "--plan", plan});
+    const TMt307cRun traced = RunMt307c({"apply", "--plan", plan, "--trace"});
+    ::unsetenv("MT307C_TEST_ERRORS_ON_TERMINAL");
+    const TMt307cRun piped = RunMt307c({"apply", "--plan", plan});
+
+    EXPECT_EQ(shown.exitCode, 3) << shown.errors;
+    const std::string last = "apply: 3 of 3 rows done, 1 failed";
+    const std::string cleared = "\r" + std::string(last.size(), ' ') + "\r";
+    EXPECT_EQ(shown.errors.find("\rapply: 0 of 3 rows done, 0 failed"), 0u) << shown.errors;
+    const std::string summary = "mt307c: apply: 3 rows: 1 ok, 1 unchanged, 1 failed, 0 interrupted\n";
+    EXPECT_TRUE(shown.errors.ends_with("\r" + last + cleared + summary)) << shown.errors;
+    const std::size_t failure = shown.errors.find("mt307c: " + gone + ": ");
+    ASSERT_NE(failure, std::string::npos) << shown.errors;
+    EXPECT_EQ(shown.errors.rfind(cleared, failure), failure - cleared.size()) << shown.errors;
+
+    EXPECT_EQ(traced.errors.find('\r'), std::string::npos);
+    EXPECT_TRUE(traced.errors.ends_with("mt307c: apply: 3 rows: 0 ok, 2 unchanged, 1 failed, 0 interrupted\n"));
+    EXPECT_EQ(piped.errors.find('\r'), std::string::npos);
+    EXPECT_TRUE(piped.errors.ends_with("mt307c: apply: 3 rows: 0 ok, 2 unchanged, 1 failed, 0 interrupted\n"));
+}
+
+}  // namespace
