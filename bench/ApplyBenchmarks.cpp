@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,7 +61,10 @@ double Timed(const std::vector<std::string>& arguments, bool& ok)
     const auto start = std::chrono::steady_clock::now();
     const int code = RunProgram(arguments, out, errors);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ok = ok && code == 0;
+    if (code != 0) {
+        ok = false;
+        std::fprintf(stderr, "%s%s", out.str().c_str(), errors.str().c_str());
+    }
     return seconds;
 }
 

@@ -175,7 +175,15 @@ TCommandRow ApplyCommandRow()
             /*listsPorts=*/true,
             RunApply,
             "  apply --plan FILE [--check]\n"
-            "                             leaves each module of a plan (CSV) at its row's channel and\n"
-            "                             rate, every row at once; writes only where the module holds\n"
-            "                             something else; --check tells the rows and opens nothing"};
+            "                             leaves each module of a plan at its row's channel and rate,\n"
+            "                             every row at once; sends nothing more to a module that holds\n"
+            "                             them already (judged by the channel and the serial rate: the\n"
+            "                             paired rate cannot be read back); --check tells the rows and\n"
+            "                             opens nothing. The plan is CSV (',' or ';', quotes as in\n"
+            "                             RFC 4180, '#' comments) with a header naming one of port,\n"
+            "                             serial or location (the adapter: a module has no identity of\n"
+            "                             its own), channel, new_rate and optionally rate (the present\n"
+            "                             rate, tried first; else found as scan finds it):\n"
+            "                               port,channel,new_rate,rate\n"
+            "                               ttyUSB0,44,9600,1200"};
 }

@@ -42,7 +42,7 @@ const std::vector<TOptionRow>& OptionTable()
         {TOption::Channel, "--channel",
          "  --channel C   the channel to write, " + ChannelsInWords() + " (" + BandInWords() + ")"},
         {TOption::Verify, "--verify", "  --verify      after a write, read the channel back and compare"},
-        {TOption::Plan, "--plan", "  --plan FILE   the plan apply follows (CSV; see below)"},
+        {TOption::Plan, "--plan", "  --plan FILE   the plan apply follows (CSV, as apply says)"},
         {TOption::Check, "--check", "  --check       apply only reads and checks the plan and tells its rows: nothing is opened"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
         {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
