@@ -192,6 +192,61 @@ INSTANTIATE_TEST_SUITE_P(
                  "mismatch", Fields(39, 1200), Fields(39, 1200), true, 3}),
     [](const auto& info) { return info.param.name; });
 
+// What a module does with the first write it hears: its three frames answered "NO\r\n",
+// applied or not; after that it acts as a module should.
+std::function<void(TSimulatedModule&)> FirstWriteRefused(bool applied)
+{
+    return [applied](TSimulatedModule& module) {
+        module.QueueAnswer(TSimulatedModule::Bytes{0x19, 0xCF, 0x0E, 0x40, 0, 0, 0x25, 0x80, 0, 0, 0x04, 0xB0, 0, 0, 0, 0});
+        for (int frame = 0; frame < 3; ++frame)
+            module.QueueAnswer(TSimulatedModule::Bytes{'N', 'O', '\r', '\n'}, applied);
+    };
+}
+
+struct TRetryCase {
+    std::string name;
+    bool firstWriteApplied;
+    std::string retries;
+    std::string outcome;
+    std::size_t writeFrames;
+};
+
+void PrintTo(const TRetryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ApplyRetries : public ::testing::TestWithParam<TRetryCase> {};
+
+// A write is made again only after a read shows the module does not hold what was asked.
+TEST_P(ApplyRetries, WriteAgainOnlyWhereAReadShowsItIsNeeded)
+{
+    const TRetryCase& c = GetParam();
+    const auto module = StartModule(1200, 39);
+    FirstWriteRefused(c.firstWriteApplied)(*module);
+    const TTemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "port,channel,new_rate,rate\n" + module->DevicePath() + ",10,9600,1200\n");
+    const TMt307cRun run = RunMt307c({"apply", "--plan", plan, "--json", "--retries", c.retries});
+    ASSERT_EQ(run.lines.size(), 1u) << run.output << run.errors;
+    const json line = ParseJsonLine(run.lines[0]);
+    EXPECT_EQ(line["outcome"], c.outcome) << line;
+    EXPECT_EQ(line["changed"], true);
+    EXPECT_EQ(WriteFramesHeard(*module), c.writeFrames);
+    if (c.outcome == "ok") {
+        EXPECT_EQ(line["after"], Fields(10, 9600));
+        EXPECT_EQ(module->Frequency(), FrequencyFromChannelIndex(9));
+        EXPECT_EQ(module->SerialRate(), 9600u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplyRetries,
+    ::testing::Values(TRetryCase{"RefusedWithoutRetries", false, "0", "module-failed", 3},
+                      TRetryCase{"RefusedThenWrittenAgain", false, "2", "ok", 6},
+                      // Applied but not acknowledged: the read shows it, and nothing is sent again.
+                      TRetryCase{"AppliedThoughRefused", true, "2", "ok", 3}),
+    [](const auto& info) { return info.param.name; });
+
 // A faulty plan is wrong usage naming the file, the line and the column, and nothing is opened.
 TEST(Apply, AFaultyPlanIsRefusedBeforeAnyPortIsOpened)
 {
