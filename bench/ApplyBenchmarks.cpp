@@ -74,17 +74,30 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void Report(benchmark::State& state, const std::vector<double>& ratios, const std::vector<double>& baseMs,
-            const std::vector<double>& runMs)
+// Each turn times `base` and then `run`, so that a change of the machine's load falls on both
+// alike; reported: both medians and the median and worst of the per-turn ratios.
+template <typename Base, typename Run>
+void InTurns(benchmark::State& state, Base base, Run run)
 {
+    std::vector<double> ratios, baseMs, runMs;
+    for (auto _ : state) {
+        bool ok = true;
+        const double first = base(ok);
+        const double second = run(ok);
+        state.SetIterationTime(second);
+        if (!ok)
+            state.SkipWithError("a row or the scan did not succeed");
+        ratios.push_back(second / first);
+        baseMs.push_back(first * 1e3);
+        runMs.push_back(second * 1e3);
+    }
     state.counters["base_ms"] = Median(baseMs);
     state.counters["run_ms"] = Median(runMs);
     state.counters["ratio_median"] = Median(ratios);
     state.counters["ratio_worst"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-// apply of sixteen modules, each needing a write, against apply of the slowest alone; taken in
-// turns so that a change of the machine's load falls on both alike.
+// apply of sixteen modules, each needing a write, against apply of the slowest alone.
 void BM_ApplySixteenAgainstTheSlowest(benchmark::State& state)
 {
     const TTemporaryFolder folder;
@@ -92,21 +105,16 @@ void BM_ApplySixteenAgainstTheSlowest(benchmark::State& state)
     const auto slowest = MixedRateModules(1);
     const std::string rack = PlanFor(folder, sixteen, "rack.csv");
     const std::string alone = PlanFor(folder, slowest, "alone.csv");
-    std::vector<double> ratios, baseMs, runMs;
-    for (auto _ : state) {
-        PutBack(sixteen);
-        PutBack(slowest);
-        bool ok = true;
-        const double one = Timed({"apply", "--plan", alone}, ok);
-        const double all = Timed({"apply", "--plan", rack}, ok);
-        state.SetIterationTime(all);
-        if (!ok)
-            state.SkipWithError("a row did not succeed");
-        ratios.push_back(all / one);
-        baseMs.push_back(one * 1e3);
-        runMs.push_back(all * 1e3);
-    }
-    Report(state, ratios, baseMs, runMs);
+    InTurns(
+        state,
+        [&](bool& ok) {
+            PutBack(slowest);
+            return Timed({"apply", "--plan", alone}, ok);
+        },
+        [&](bool& ok) {
+            PutBack(sixteen);
+            return Timed({"apply", "--plan", rack}, ok);
+        });
 }
 BENCHMARK(BM_ApplySixteenAgainstTheSlowest)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -117,20 +125,15 @@ void BM_ApplyRerunAgainstTheSlowestScan(benchmark::State& state)
     const auto sixteen = MixedRateModules(16);
     const auto slowest = MixedRateModules(1);
     const std::string rack = PlanFor(folder, sixteen, "rack.csv");
-    bool ok = true;
-    Timed({"apply", "--plan", rack}, ok);  // from now on every module holds its row
-    std::vector<double> ratios, baseMs, runMs;
-    for (auto _ : state) {
-        const double scan = Timed({"scan", "--port", slowest.front()->DevicePath()}, ok);
-        const double rerun = Timed({"apply", "--plan", rack}, ok);
-        state.SetIterationTime(rerun);
-        if (!ok)
-            state.SkipWithError("a row or the scan did not succeed");
-        ratios.push_back(rerun / scan);
-        baseMs.push_back(scan * 1e3);
-        runMs.push_back(rerun * 1e3);
-    }
-    Report(state, ratios, baseMs, runMs);
+    bool applied = true;
+    Timed({"apply", "--plan", rack}, applied);  // from now on every module holds its row
+    InTurns(
+        state,
+        [&](bool& ok) {
+            ok = applied;
+            return Timed({"scan", "--port", slowest.front()->DevicePath()}, ok);
+        },
+        [&](bool& ok) { return Timed({"apply", "--plan", rack}, ok); });
 }
 BENCHMARK(BM_ApplyRerunAgainstTheSlowestScan)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
