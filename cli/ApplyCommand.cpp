@@ -107,7 +107,7 @@ int RunPlan(const TPlan& plan, const std::vector<TPlanTarget>& targets, const TC
 
     TLineStream errorLines(errors);
     TTraceLog trace(errorLines);
-    TOutcomePrinter printer(line.json, out, errorLines);
+    TOutcomePrinter printer(line.json, out, errorLines, /*textInOrder=*/true);
     TPlanProgress progress(errors, ShowsProgress(line.trace));
     TRowCounts counts;
     progress.Show(0, tasks.size(), 0);

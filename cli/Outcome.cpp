@@ -133,14 +133,17 @@ void TOutcomePrinter::Finished(std::size_t index, const TPortOutcome& outcome)
     const bool portFailed = outcome.kind == TOutcomeKind::PortFailed;
     if (portFailed)
         errors_.WriteLine("mt307c: " + OutcomeLine(outcome));
-    if (!json_) {
+    if (!json_ && !textInOrder_) {
         if (!portFailed)
             out_ << OutcomeLine(outcome) << '\n' << std::flush;
         return;
     }
     waiting_.emplace(index, outcome);
     for (auto next = waiting_.find(nextIndex_); next != waiting_.end(); next = waiting_.find(nextIndex_)) {
-        out_ << OutcomeJson(next->second) << '\n';
+        if (json_)
+            out_ << OutcomeJson(next->second) << '\n';
+        else if (next->second.kind != TOutcomeKind::PortFailed)
+            out_ << OutcomeLine(next->second) << '\n';
         waiting_.erase(next);
         ++nextIndex_;
     }

@@ -313,25 +313,23 @@ TEST(Apply, CheckTellsTheRowsItWouldRunAndOpensNothing)
     EXPECT_EQ(module->SerialRate(), 1200u);
 }
 
-TEST(Apply, TextLinesSayBeforeAskedAndAfter)
+TEST(Apply, TextLinesSayBeforeAskedAndAfterInThePlansOrder)
 {
     const auto good = StartModule(1200, 39);
     const auto refusing = StartModule(1200, 39);
     refusing->SetFault(Fault::WrongAck);
     const TTemporaryFolder folder;
-    const std::string plan = WritePlan(folder, "port,channel,new_rate\n" + good->DevicePath() + ",39,1200\n" +
-                                                   refusing->DevicePath() + ",10,9600\n");
+    // The write ends well after the other row's read.
+    const std::string plan = WritePlan(folder, "port,channel,new_rate\n" + refusing->DevicePath() + ",10,9600\n" +
+                                                   good->DevicePath() + ",39,1200\n");
     const TMt307cRun run = RunMt307c({"apply", "--plan", plan});
     EXPECT_EQ(run.exitCode, 1);
-    std::vector<std::string> lines = run.lines;
-    std::sort(lines.begin(), lines.end());
-    std::vector<std::string> expected{
-        good->DevicePath() + ": line 2: channel 39, 433000000 Hz, 1200 bit/s as asked, Odczyt udany. Nothing to change.",
+    const std::vector<std::string> expected{
         refusing->DevicePath() +
-            ": line 3: before channel 39, 433000000 Hz, 1200 bit/s; asked channel 10, 418500000 Hz, 9600 bit/s; after "
-            "unknown; Zapis nieudany!"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(lines, expected);
+            ": line 2: before channel 39, 433000000 Hz, 1200 bit/s; asked channel 10, 418500000 Hz, 9600 bit/s; after "
+            "unknown; Zapis nieudany!",
+        good->DevicePath() + ": line 3: channel 39, 433000000 Hz, 1200 bit/s as asked, Odczyt udany. Nothing to change."};
+    EXPECT_EQ(run.lines, expected);  // in the plan's order, not as the rows end
     EXPECT_EQ(run.errors, "mt307c: apply: 2 rows: 0 ok, 1 unchanged, 1 failed, 0 interrupted\n");
 }
 
