@@ -112,8 +112,7 @@ int RunPlan(const TPlan& plan, const std::vector<TPlanTarget>& targets, const TC
     TRowCounts counts;
     progress.Show(0, tasks.size(), 0);
     RunOnEveryPort(tasks, line.trace ? &trace : nullptr, [&](std::size_t index, const TPortOutcome& ended) {
-        // Whoever made the outcome (the row's job, or the runner for a port it could not
-        // run), it carries its row.
+        // The runner's own outcomes (a port it could not run) carry the row too.
         TPortOutcome outcome = ended;
         outcome.planLine = plan.rows[index].line;
         outcome.requested = RequestedBy(plan.rows[index]);

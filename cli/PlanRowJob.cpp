@@ -17,10 +17,11 @@ TPortOutcome FindModule(TPortSession& session, std::optional<int> /*hint*/)
     return RunScan(session);
 }
 
-// The row's outcome from what was learnt so far; the rest of the plan's fields are filled by
-// the command, which knows the row of every task.
-TPortOutcome RowOutcome(TPortOutcome outcome, const TModuleFields& before, bool changed)
+// The row's outcome from what was learnt so far.
+TPortOutcome RowOutcome(TPortOutcome outcome, const TPlanRow& row, const TModuleFields& before, bool changed)
 {
+    outcome.planLine = row.line;
+    outcome.requested = RequestedBy(row);
     outcome.before = before;
     outcome.after = FieldsOf(outcome);
     outcome.changed = changed;
@@ -50,11 +51,11 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
         TPortOutcome found = FindModule(session, row.rateIndex);
         before = FieldsOf(found);
         if (found.kind != TOutcomeKind::Ok)
-            return RowOutcome(found, before, false);
+            return RowOutcome(found, row, before, false);
         if (AlreadyHolds(before, row)) {
             found.kind = TOutcomeKind::Unchanged;
             found.message += " Nothing to change.";
-            return RowOutcome(found, before, false);
+            return RowOutcome(found, row, before, false);
         }
 
         for (int attempt = 0;; ++attempt) {
@@ -64,17 +65,17 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
             writing = false;
             wrote = true;
             if (written.kind == TOutcomeKind::Ok || attempt >= retries)
-                return RowOutcome(written, before, true);
+                return RowOutcome(written, row, before, true);
 
             // Written again only where a read shows the module does not hold it already.
             session.ServeIdle();
             found = FindModule(session, row.newRateIndex);
             if (found.kind == TOutcomeKind::Ok && AlreadyHolds(FieldsOf(found), row)) {
                 found.message = written.message + " " + found.message;
-                return RowOutcome(found, before, true);
+                return RowOutcome(found, row, before, true);
             }
             if (found.kind != TOutcomeKind::Ok) {
-                TPortOutcome unknown = RowOutcome(written, before, true);
+                TPortOutcome unknown = RowOutcome(written, row, before, true);
                 unknown.message += " " + found.message;
                 return unknown;
             }
@@ -82,6 +83,8 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
     } catch (const EComPort& failure) {
         // Before the first write nothing was changed; during one it is not known.
         TPortOutcome failed = PortFailureOutcome(failure);
+        failed.planLine = row.line;
+        failed.requested = RequestedBy(row);
         failed.before = before;
         if (wrote)
             failed.changed = true;
