@@ -1,6 +1,8 @@
 #include "cli/ApplyCommand.h"
 
-#include <map>
+#include <chrono>
+#include <thread>
+#include <unordered_map>
 
 #include "cli/JsonText.h"
 #include "cli/Outcome.h"
@@ -8,9 +10,8 @@
 #include "cli/PlanProgress.h"
 #include "cli/PlanRowJob.h"
 #include "cli/PortRunner.h"
+#include "cli/PortSelection.h"
 #include "protocol/RateTable.h"
-#include "serial/PortListing.h"
-#include "serial/TComPort.h"
 
 namespace {
 
@@ -20,29 +21,78 @@ namespace {
                             row.identity + "': " + what);
 }
 
-// The listed port a serial number names, exactly one.
-TPlanTarget ListedPortWith(const TPlan& plan, const TPlanRow& row, const std::vector<TPortDescription>& listed)
+TIdentityKey KeyOf(TPlanIdentity identity)
 {
-    std::vector<const TPortDescription*> matches;
-    for (const TPortDescription& port : listed) {
-        if (port.serial == row.identity)
-            matches.push_back(&port);
+    switch (identity) {
+    case TPlanIdentity::Port: return TIdentityKey::Port;
+    case TPlanIdentity::Serial: return TIdentityKey::Serial;
+    case TPlanIdentity::Location: return TIdentityKey::Location;
     }
-    if (matches.empty())
-        RefuseRow(plan, row, "no listed port has it");
-    if (matches.size() > 1) {
+    return TIdentityKey::Port;
+}
+
+// The row's listed port, where exactly one matches; none where none does yet.
+std::optional<TPlanTarget> ListedTarget(const TPlan& plan, const TPlanRow& row, const TCommandLine& line,
+                                        const std::vector<TPortDescription>& listed)
+{
+    const TIdentityMatch match = ResolveIdentity(line, listed, KeyOf(plan.identity), row.identity);
+    if (match.ports.empty())
+        return std::nullopt;
+    if (match.ports.size() > 1) {
         std::vector<std::string> names;
-        for (const TPortDescription* port : matches)
-            names.push_back(port->name);
-        RefuseRow(plan, row, "several listed ports have it (" + ListInWords(names, "and") + ")");
+        for (const TPortDescription& port : match.ports)
+            names.push_back(port.name);
+        RefuseRow(plan, row, "several listed ports match it (" + ListInWords(names, "and") + ")");
     }
-    return {matches.front()->name, matches.front()->device};
+    return TPlanTarget{match.ports.front().name, match.ports.front().device, true};
+}
+
+// Every row's listed port; with --wait-port the listing is read again until each row has
+// one or the time is up, and a row still without one is left unlisted.
+std::vector<TPlanTarget> ListedTargets(const TPlan& plan, const TCommandLine& line)
+{
+    std::vector<std::optional<TPlanTarget>> found(plan.rows.size());
+    const auto until = std::chrono::steady_clock::now() + line.waitPort.value_or(std::chrono::milliseconds(0));
+    for (bool first = true;; first = false) {
+        if (!first)
+            std::this_thread::sleep_for(kWaitPortPoll);
+        const std::vector<TPortDescription> listed = MachinePorts(line);
+        bool missing = false;
+        for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+            if (!found[i])
+                found[i] = ListedTarget(plan, plan.rows[i], line, listed);
+            missing = missing || !found[i];
+        }
+        if (!missing || !line.waitPort || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    std::vector<TPlanTarget> targets;
+    targets.reserve(plan.rows.size());
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        if (!found[i] && !line.waitPort)
+            RefuseRow(plan, plan.rows[i], "no listed port matches it");
+        targets.push_back(found[i].value_or(TPlanTarget{plan.rows[i].identity, "", false}));
+    }
+    return targets;
 }
 
 std::string PresentRateInWords(const TPlanRow& row)
 {
     return row.rateIndex ? std::to_string(RateTableRow(*row.rateIndex)->serialRate) + " bit/s tried first"
                          : "present rate found by scan";
+}
+
+// A row whose identity no listed port matched within --wait-port: its port-failed line.
+TPortTask UnlistedTask(const std::string& identity, const TCommandLine& line)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*line.waitPort).count();
+    const std::string message = "No listed port matched within " + std::to_string(seconds) + " s.";
+    return {identity, [message](TPortSession&) {
+                TPortOutcome outcome;
+                outcome.kind = TOutcomeKind::PortFailed;
+                outcome.message = message;
+                return outcome;
+            }};
 }
 
 // --check: the rows as they would run, one line each.
@@ -99,10 +149,17 @@ int RunPlan(const TPlan& plan, const std::vector<TPlanTarget>& targets, const TC
     const int retries = 0;
     std::vector<TPortTask> tasks;
     tasks.reserve(plan.rows.size());
+    TCommandLine rowLine = line;
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-        tasks.push_back({targets[i].port, [row = plan.rows[i], retries](TPortSession& session) {
-                             return RunPlanRow(session, row, retries);
-                         }});
+        if (!targets[i].listed) {
+            tasks.push_back(UnlistedTask(targets[i].port, line));
+            continue;
+        }
+        // Each row as --port names its port, waiting for it with --wait-port.
+        rowLine.ports = {targets[i].port};
+        tasks.push_back(TasksOnChosenPorts(rowLine, [row = plan.rows[i], retries](TPortSession& session) {
+                            return RunPlanRow(session, row, retries);
+                        }).front());
     }
 
     TLineStream errorLines(errors);
@@ -130,6 +187,10 @@ int RunApply(const TCommandLine& line, std::ostream& out, std::ostream& errors)
 {
     const TPlan plan = ReadPlanFile(line.plan);
     const std::vector<TPlanTarget> targets = ResolvePlan(plan, line);
+    for (std::size_t i = 0; i < targets.size() && line.check; ++i) {
+        if (!targets[i].listed)
+            RefuseRow(plan, plan.rows[i], "no listed port matches it");
+    }
     if (line.check)
         return PrintRows(plan, targets, line.json, out);
     return RunPlan(plan, targets, line, out, errors);
@@ -140,28 +201,24 @@ int RunApply(const TCommandLine& line, std::ostream& out, std::ostream& errors)
 std::vector<TPlanTarget> ResolvePlan(const TPlan& plan, const TCommandLine& line)
 {
     std::vector<TPlanTarget> targets;
-    targets.reserve(plan.rows.size());
     if (plan.identity == TPlanIdentity::Port) {
-        for (const TPlanRow& row : plan.rows)
-            targets.push_back({row.identity, DevicePathForPort(row.identity)});
-        for (std::size_t i = 1; i < plan.rows.size(); ++i) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (PortNamesSameDevice(targets[i].port, targets[j].port))
-                    RefuseRow(plan, plan.rows[i], "the adapter of line " + std::to_string(plan.rows[j].line) + " again");
-            }
+        // Named as --port names them: a port need not be listed to be opened.
+        targets.reserve(plan.rows.size());
+        for (const TPlanRow& row : plan.rows) {
+            if (IsOwnTerminal(line, row.identity))
+                RefuseRow(plan, row, "the program's own terminal, not a serial port");
+            targets.push_back({row.identity, DeviceOfPort(line, row.identity), true});
         }
-        return targets;
+    } else {
+        targets = ListedTargets(plan, line);
     }
-
-    const std::vector<TPortDescription> listed = MachinePorts(line);
-    std::map<std::string, int> lineOfPort;  // listed names are the listing's own, one per device
-    for (const TPlanRow& row : plan.rows) {
-        if (plan.identity != TPlanIdentity::Serial)
-            RefuseRow(plan, row, "not yet");
-        targets.push_back(ListedPortWith(plan, row, listed));
-        const auto [earlier, first] = lineOfPort.emplace(targets.back().port, row.line);
+    std::unordered_map<std::string, int> lineOfDevice;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!targets[i].listed)
+            continue;
+        const auto [earlier, first] = lineOfDevice.emplace(DeviceIdentity(line, targets[i].port), plan.rows[i].line);
         if (!first)
-            RefuseRow(plan, row, "the adapter of line " + std::to_string(earlier->second) + " again");
+            RefuseRow(plan, plan.rows[i], "the adapter of line " + std::to_string(earlier->second) + " again");
     }
     return targets;
 }
@@ -169,11 +226,11 @@ std::vector<TPlanTarget> ResolvePlan(const TPlan& plan, const TCommandLine& line
 TCommandRow ApplyCommandRow()
 {
     return {"apply",
-            {TOption::Plan, TOption::Check, TOption::Trace},
+            {TOption::Plan, TOption::Check, TOption::WaitPort, TOption::Trace},
             {{TOption::Plan, "a plan"}},
             /*listsPorts=*/true,
             RunApply,
-            "  apply --plan FILE [--check]\n"
+            "  apply --plan FILE [--check] [--wait-port S]\n"
             "                             leaves each module of a plan at its row's channel and rate,\n"
             "                             every row at once; sends nothing more to a module that holds\n"
             "                             them already (judged by the channel and the serial rate: the\n"

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <unordered_map>
 
 #include "cli/Platform.h"
 #include "protocol/ChannelPlan.h"
@@ -37,6 +38,17 @@ const std::vector<TOptionRow>& OptionTable()
 {
     static const std::vector<TOptionRow> table = {
         {TOption::Port, "--port", PlatformUsage().portOption},
+        {TOption::PortFilter, "--port-filter",
+         "  --port-filter KEY=VALUE\n"
+         "                the listed ports that match: vid=0403 or pid=6001 (four hex digits, 0x optional),\n"
+         "                serial=S (exactly), name=T (a part of the description, any case),\n"
+         "                location=PATTERN (* and ? as wildcards; the form is the platform's own,\n"
+         "                see `ports`); a key given twice takes either value, different keys must\n"
+         "                all match; not with --port; matching no port is wrong usage"},
+        {TOption::AllPorts, "--all-ports", "  --all-ports   every listed port (read and scan; frames then go to whatever device is there)"},
+        {TOption::WaitPort, "--wait-port",
+         "  --wait-port S wait up to S seconds for a port (or a filter's match) not listed yet, or\n"
+         "                busy, trying every 100 ms; then it is port-failed"},
         {TOption::Rate, "--rate", "  --rate R      the module's present serial rate: " + RatesInWords(TRateOrder::SlowestFirst)},
         {TOption::NewRate, "--new-rate", "  --new-rate R  the rate to write (write only; default: --rate)"},
         {TOption::Channel, "--channel",
@@ -108,21 +120,47 @@ void AddPorts(std::vector<std::string>& ports, const std::string& list)
     }
 }
 
-void RequirePortsNamedOnce(const std::vector<std::string>& ports)
+void RequirePortsNamedOnce(const TCommandLine& line)
 {
-    // Two names of one device would have the second run refused as busy by the first.
-    for (std::size_t i = 1; i < ports.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (PortNamesSameDevice(ports[i], ports[j]))
-                throw TCommandLineError("--port '" + ports[i] + "': names a port given already");
-        }
+    // Two names of one device would have two runs talk to one module at once.
+    std::unordered_map<std::string, std::string> seen;
+    for (const std::string& port : line.ports) {
+        const auto [earlier, added] = seen.emplace(DeviceIdentity(line, port), port);
+        if (!added)
+            throw TCommandLineError("--port '" + port + "': names the device of '" + earlier->second + "' again");
     }
+}
+
+void RequireNoOwnTerminal(const TCommandLine& line)
+{
+    for (const std::string& port : line.ports) {
+        if (IsOwnTerminal(line, port))
+            throw TCommandLineError("--port '" + port + "': the program's own terminal, not a serial port");
+    }
+}
+
+// How the ports are chosen: by name, by filter or all of them, one way at a time.
+void RequireOneWayOfChoosing(const TCommandLine& line)
+{
+    if (!line.ports.empty() && !line.portFilters.empty())
+        throw TCommandLineError("--port-filter: not with --port (a filter chooses the ports itself)");
+    if (line.allPorts && (!line.ports.empty() || !line.portFilters.empty()))
+        throw TCommandLineError("--all-ports: not with --port or --port-filter");
+}
+
+std::chrono::milliseconds WaitGiven(const std::string& text)
+{
+    const auto number = WholeNumber(text);
+    if (!number || *number < 0 || *number > 24 * 3600)
+        throw TCommandLineError("--wait-port '" + text + "': not a number of seconds (0 to 86400)");
+    return std::chrono::seconds(*number);
 }
 
 // What CLI11 collects before the values are judged: as given, so that the messages can quote them.
 struct TGivenValues {
     std::vector<std::string> portLists;
-    std::string rate, newRate, channel, plan;
+    std::vector<std::string> portFilters;
+    std::string rate, newRate, channel, waitPort, plan;
 };
 
 void Register(CLI::App& command, TOption option, TGivenValues& given)
@@ -133,10 +171,15 @@ void Register(CLI::App& command, TOption option, TGivenValues& given)
     case TOption::Port:
         command.add_option(name, given.portLists)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         return;
+    case TOption::PortFilter:
+        command.add_option(name, given.portFilters)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        return;
+    case TOption::WaitPort: command.add_option(name, given.waitPort)->multi_option_policy(last); return;
     case TOption::Rate: command.add_option(name, given.rate)->multi_option_policy(last); return;
     case TOption::NewRate: command.add_option(name, given.newRate)->multi_option_policy(last); return;
     case TOption::Channel: command.add_option(name, given.channel)->multi_option_policy(last); return;
     case TOption::Plan: command.add_option(name, given.plan)->multi_option_policy(last); return;
+    case TOption::AllPorts:
     case TOption::Verify:
     case TOption::Check:
     case TOption::Json:
@@ -161,6 +204,12 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
         for (const std::string& list : given.portLists)
             AddPorts(line.ports, list);
         return;
+    case TOption::PortFilter:
+        for (const std::string& filter : given.portFilters)
+            line.portFilters.push_back(ParsePortFilter(filter));
+        return;
+    case TOption::AllPorts: line.allPorts = true; return;
+    case TOption::WaitPort: line.waitPort = WaitGiven(given.waitPort); return;
     case TOption::Rate: line.rateIndex = RateIndexGiven(option, given.rate); return;
     case TOption::NewRate: line.newRateIndex = RateIndexGiven(option, given.newRate); return;
     case TOption::Channel: line.channelIndex = ChannelIndexGiven(given.channel); return;
@@ -181,7 +230,7 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
 bool Present(TOption option, const TCommandLine& line)
 {
     switch (option) {
-    case TOption::Port: return !line.ports.empty();
+    case TOption::Port: return !line.ports.empty() || !line.portFilters.empty() || line.allPorts;
     case TOption::Rate: return line.rateIndex.has_value();
     case TOption::NewRate: return line.newRateIndex.has_value();
     case TOption::Channel: return line.channelIndex.has_value();
@@ -294,8 +343,11 @@ void JudgeCommand(const TCommandRow& row, const CLI::App& command, const TGivenV
         if (option.option == TOption::Json || Takes(row, option.option))
             Judge(command, option.option, given, line);
     }
-    if (Takes(row, TOption::Port))
-        RequirePortsNamedOnce(line.ports);
+    if (Takes(row, TOption::Port)) {
+        RequireOneWayOfChoosing(line);
+        RequireNoOwnTerminal(line);
+        RequirePortsNamedOnce(line);
+    }
     for (const TRequirement& requirement : row.required) {
         if (!Takes(row, requirement.option))
             throw std::logic_error("mt307c: " + row.name + " requires an option it does not take");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/PortFilter.h"
 
 // What a run is asked for: the help, the version, or a command of the table.
 enum class TAsked { Help, Version, Command };
@@ -21,6 +24,10 @@ struct TCommandLine {
     std::optional<int> rateIndex;     // --rate
     std::optional<int> newRateIndex;  // --new-rate
     std::optional<int> channelIndex;  // --channel
+    std::vector<TPortFilter> portFilters;  // --port-filter, in the order given
+    bool allPorts = false;                 // every listed port
+    // How long a port not listed yet, or busy, is waited for; none: not at all.
+    std::optional<std::chrono::milliseconds> waitPort;
     bool verify = false;
     std::string plan;    // --plan: the plan's file, as given
     bool check = false;  // --check: tell a plan's rows, open nothing
@@ -29,6 +36,12 @@ struct TCommandLine {
     // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
     std::filesystem::path sysfsTtyRoot = "/sys/class/tty";
     std::filesystem::path byIdFolder = "/dev/serial/by-id";
+    // For tests: where a listed kernel name's device is (empty: /dev), so that a fake tree's
+    // ports can be pseudo-terminals.
+    std::filesystem::path deviceFolder;
+    // For tests on Windows: a file of fake devices that stands for the registry and the device
+    // manager (empty: the system's).
+    std::filesystem::path fakeDevicesFile;
 };
 
 // An argument that cannot be followed; the message is one line naming it.
@@ -39,7 +52,9 @@ public:
 
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
-enum class TOption { Port, Rate, NewRate, Channel, Verify, Plan, Check, Json, Trace, Help, Version };
+enum class TOption {
+    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, Verify, Plan, Check, Json, Trace, Help, Version
+};
 
 // An option a command cannot run without, and what the refusal says it is for.
 struct TRequirement {

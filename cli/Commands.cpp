@@ -3,6 +3,7 @@
 #include "cli/ApplyCommand.h"
 #include "cli/Platform.h"
 #include "cli/PortDescriptionFormat.h"
+#include "cli/PortSelection.h"
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
@@ -13,17 +14,19 @@
 
 namespace {
 
-// A command run on the ports of --port: `jobFor` makes the job each port runs.
-TCommandJob OnNamedPorts(std::function<TPortJob(const TCommandLine&)> jobFor)
+// A command run on the ports the line chooses (PortSelection.h): `jobFor` makes the job each
+// port runs.
+TCommandJob OnChosenPorts(std::function<TPortJob(const TCommandLine&)> jobFor)
 {
     return [jobFor = std::move(jobFor)](const TCommandLine& line, std::ostream& out, std::ostream& errors) {
-        return RunAndPrint(TasksOnPorts(line.ports, jobFor(line)), line, out, errors);
+        return RunAndPrint(TasksOnChosenPorts(line, jobFor(line)), line, out, errors);
     };
 }
 
 int ListPorts(const TCommandLine& line, std::ostream& out, std::ostream&)
 {
-    for (const TPortDescription& port : MachinePorts(line))
+    const bool chosen = !line.portFilters.empty();
+    for (const TPortDescription& port : chosen ? ChosenListedPorts(line) : MachinePorts(line))
         out << (line.json ? PortDescriptionJson(port) : PortDescriptionLine(port)) << '\n';
     return 0;
 }
@@ -37,16 +40,18 @@ TCommandTable CommandTable()
 {
     const std::string channels = "(" + ChannelsInWords() + ")";
     return {
-        {"ports", {}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
-        {"read", {TOption::Port, TOption::Rate, TOption::Trace}, {kSomePort, kPresentRate}, false,
-         OnNamedPorts([](const TCommandLine& line) -> TPortJob {
+        {"ports", {TOption::PortFilter}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
+        {"read", {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Rate, TOption::Trace},
+         {kSomePort, kPresentRate}, true,
+         OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              return [rate = *line.rateIndex](TPortSession& session) { return RunRead(session, rate); };
          }),
          "  read  --port P --rate R    the module's frequency and channel " + channels},
         {"write",
-         {TOption::Port, TOption::Rate, TOption::NewRate, TOption::Channel, TOption::Verify, TOption::Trace},
-         {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, false,
-         OnNamedPorts([](const TCommandLine& line) -> TPortJob {
+         {TOption::Port, TOption::PortFilter, TOption::WaitPort, TOption::Rate, TOption::NewRate, TOption::Channel,
+          TOption::Verify, TOption::Trace},
+         {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, true,
+         OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              const TWriteRequest request{*line.rateIndex, line.newRateIndex.value_or(*line.rateIndex),
                                          *line.channelIndex, line.verify};
              return [request](TPortSession& session) { return RunWrite(session, request); };
@@ -55,8 +60,9 @@ TCommandTable CommandTable()
          "                             sends the channel and the rate R2 (default R) at R, then moves\n"
          "                             the port to R2; --verify reads the channel back at R2"},
         ApplyCommandRow(),
-        {"scan", {TOption::Port, TOption::Trace}, {kSomePort}, false,
-         OnNamedPorts([](const TCommandLine&) -> TPortJob { return RunScan; }),
+        {"scan", {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Trace}, {kSomePort},
+         true,
+         OnChosenPorts([](const TCommandLine&) -> TPortJob { return RunScan; }),
          "  scan  --port P             finds the module's present rate and its channel"},
     };
 }

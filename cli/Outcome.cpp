@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 #include "operations/FailureHint.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string FieldsInWords(const TModuleFields& fields)
 // A plan's row: its line, the module before and after, what was asked.
 std::string PlanRowLine(const TPortOutcome& outcome)
 {
-    std::string line = outcome.port + ": line " + std::to_string(*outcome.planLine) + ": ";
+    std::string line = TerminalText(outcome.port) + ": line " + std::to_string(*outcome.planLine) + ": ";
     if (outcome.kind == TOutcomeKind::Unchanged)
         return line + FieldsInWords(outcome.before) + " as asked, " + outcome.message;
     line += "before " + FieldsInWords(outcome.before) + "; ";
@@ -111,11 +112,11 @@ std::string OutcomeLine(const TPortOutcome& outcome)
 {
     if (outcome.planLine && outcome.kind != TOutcomeKind::PortFailed)
         return PlanRowLine(outcome);
-    std::string line = outcome.port + ": ";
+    std::string line = TerminalText(outcome.port) + ": ";
     if (outcome.kind == TOutcomeKind::PortFailed) {
-        line += outcome.message;
+        line += TerminalText(outcome.message);
         if (!outcome.hint.empty())
-            line += " — " + outcome.hint;
+            line += " — " + TerminalText(outcome.hint);
         return line;
     }
     if (outcome.channel)

@@ -15,9 +15,22 @@ class App;
 // The machine's serial ports in the window's order, described without opening any.
 std::vector<TPortDescription> MachinePorts(const TCommandLine& line);
 
-// Registers on `command` the listing options only one platform has: on Linux where the listing
-// reads (--sysfs-root, --by-id-dir); on Windows none.
+// Registers on `command` the listing options only one platform has, for tests: on Linux where the
+// listing reads (--sysfs-root, --by-id-dir) and where a listed port's device is (--device-dir);
+// on Windows a file of fake devices that stands for the system's (--fake-devices).
 void AddPortsListingOptions(CLI::App& command, TCommandLine& line);
+
+// The device file a port's name opens, as the listing and the line say.
+std::string DeviceOfPort(const TCommandLine& line, const std::string& name);
+
+// What two names of one device have alike: on Linux the device number of what the name opens
+// (the path itself where there is nothing to look at yet), on Windows the name without a
+// \\.\ or \\?\ prefix, in upper case. Opens nothing.
+std::string DeviceIdentity(const TCommandLine& line, const std::string& name);
+
+// Whether `name` is the terminal the program runs in: /dev/tty, or the terminal of its standard
+// input, output or error (the console on Windows). Opens nothing.
+bool IsOwnTerminal(const TCommandLine& line, const std::string& name);
 
 // The lines of the help text that tell where ports come from and how they are named.
 struct TPlatformUsage {

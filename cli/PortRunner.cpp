@@ -9,14 +9,14 @@
 
 #include "serial/EComPort.h"
 
-TPortSession::TPortSession(const std::string& port, TTraceLog* trace)
+TPortSession::TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs)
 {
     if (trace != nullptr) {
         trace_.emplace(*trace, port);
         port_.SetTransferObserver(&*trace_);
     }
     port_.SetSyncTarget(&target_);
-    port_.SetPort(port);
+    port_.SetPort(openAs.empty() ? port : openAs);
 }
 
 namespace {
@@ -25,7 +25,7 @@ TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace)
 {
     TPortOutcome outcome;
     try {
-        TPortSession session(task.port, trace);
+        TPortSession session(task.port, trace, task.openAs);
         outcome = task.job(session);
     } catch (const EComPort& failure) {
         outcome = PortFailureOutcome(failure);
@@ -37,7 +37,7 @@ TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace)
         outcome.message = failure.what();
     }
     outcome.port = task.port;
-    outcome.device = DevicePathForPort(task.port);
+    outcome.device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
     return outcome;
 }
 
@@ -48,7 +48,7 @@ std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const
     std::vector<TPortTask> tasks;
     tasks.reserve(ports.size());
     for (const std::string& port : ports)
-        tasks.push_back({port, job});
+        tasks.push_back({port, job, {}});
     return tasks;
 }
 

@@ -17,7 +17,8 @@
 // trace. The device is let go of when the session ends.
 class TPortSession {
 public:
-    TPortSession(const std::string& port, TTraceLog* trace);
+    // `openAs`: the name or path the port object opens, where it is not `port` itself.
+    TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs = {});
     TPortSession(const TPortSession&) = delete;
     TPortSession& operator=(const TPortSession&) = delete;
 
@@ -41,6 +42,7 @@ using TPortJob = std::function<TPortOutcome(TPortSession&)>;
 struct TPortTask {
     std::string port;
     TPortJob job;
+    std::string openAs = {};  // the device path opened under `port`'s name; empty: the name's own
 };
 
 // The same job on each of `ports`, in their order.

@@ -3,10 +3,17 @@
 #include <stdexcept>
 
 #include "cli/Commands.h"
+#include "cli/TerminalText.h"
 
 namespace {
 
 constexpr int kUsageExitCode = 2;
+
+int RefuseUsage(const TCommandLineError& error, std::ostream& errors)
+{
+    errors << "mt307c: " << TerminalText(error.what()) << '\n';
+    return kUsageExitCode;
+}
 
 }  // namespace
 
@@ -15,7 +22,11 @@ int RunCommand(const TCommandTable& table, const TCommandLine& line, std::ostrea
     const TCommandRow& row = RowOf(table, line.command);
     if (!row.job)
         throw std::logic_error("mt307c: " + row.name + " has no job");
-    return row.job(line, out, errors);
+    try {
+        return row.job(line, out, errors);
+    } catch (const TCommandLineError& error) {
+        return RefuseUsage(error, errors);  // found once the ports were listed, before any is opened
+    }
 }
 
 int RunProgram(const TCommandTable& table, const std::vector<std::string>& arguments, std::ostream& out,
@@ -25,8 +36,7 @@ int RunProgram(const TCommandTable& table, const std::vector<std::string>& argum
     try {
         line = ParseCommandLine(table, arguments);
     } catch (const TCommandLineError& error) {
-        errors << "mt307c: " << error.what() << '\n';
-        return kUsageExitCode;
+        return RefuseUsage(error, errors);
     }
     switch (line.asked) {
     case TAsked::Help:

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/TerminalText.h"
+
 namespace {
 
 std::string Hex(const std::uint8_t* bytes, int count)
@@ -26,7 +28,7 @@ void TTraceLog::Line(const std::string& port, const std::string& text)
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%10.3f ms ", ms);
-    out_.WriteLine(std::string(stamp) + port + ' ' + text);
+    out_.WriteLine(std::string(stamp) + TerminalText(port) + ' ' + text);
 }
 
 void TPortTrace::Sent(const std::uint8_t* bytes, int count)

@@ -15,6 +15,10 @@ struct TPortDescription {
     std::string vendorId, productId;  // of the USB device, four hex digits each
     std::string manufacturer, product, serial;
     std::string byId;  // Linux: the stable /dev/serial/by-id link to it, where there is one
+    // Where the adapter is plugged in on the USB tree, the same across re-plugs into one socket.
+    // Linux: the USB interface's sysfs name (1-1.2:1.0), with ".N" for port N > 0 of a multi-port
+    // interface; Windows: the first location path of the nearest USB device node. The forms differ.
+    std::string location;
 };
 
 // Tells what the system knows of listed ports, reading only the system's own records (sysfs, the

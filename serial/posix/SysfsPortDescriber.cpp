@@ -36,6 +36,16 @@ std::string ProductAndMaker(const TPortDescription& port)
     return port.product + " (" + port.manufacturer + ")";
 }
 
+// "1-1.2:1.0", and "1-1.2:1.0.1" for the second port of a multi-port interface; empty when
+// `interfaceFolder` is not a USB interface's.
+std::string InterfaceLocation(const fs::path& interfaceFolder, const std::string& portNumber)
+{
+    const std::string name = interfaceFolder.filename().string();
+    if (name.find(':') == std::string::npos)
+        return {};
+    return portNumber.empty() || portNumber == "0" ? name : name + "." + portNumber;
+}
+
 // The USB device above the tty: the first folder up from its device that has a vendor id
 // (a usb-serial port sits below its interface, a CDC ACM tty on it).
 void AddUsbDetails(const fs::path& entry, TPortDescription& port)
@@ -44,9 +54,12 @@ void AddUsbDetails(const fs::path& entry, TPortDescription& port)
     fs::path folder = fs::canonical(entry / "device", ec);
     if (ec)
         return;
+    const std::string portNumber = FirstLine(folder / "port_number");
+    fs::path below;  // the folder passed last on the way up: the USB interface, once at the device
     // Up to sysfs's devices folder, not beyond it.
-    for (; folder.has_relative_path() && folder.filename() != "devices"; folder = folder.parent_path()) {
+    for (; folder.has_relative_path() && folder.filename() != "devices"; below = folder, folder = folder.parent_path()) {
         if (fs::exists(folder / "idVendor", ec)) {
+            port.location = InterfaceLocation(below, portNumber);
             port.vendorId = FirstLine(folder / "idVendor");
             port.productId = FirstLine(folder / "idProduct");
             port.manufacturer = FirstLine(folder / "manufacturer");

@@ -7,7 +7,7 @@
 #include "serial/PortDescription.h"
 
 // What the kernel's /sys/class/tty (`ttyRoot`) and the links in `byIdFolder` tell of each port:
-// its driver and, for a USB adapter, its ids, maker, product and serial number; the
+// its driver and, for a USB adapter, its ids, maker, product, serial number and location; the
 // description is "product (maker)". Only sysfs and the link folder are read.
 class TSysfsPortDescriber : public TPortDescriber {
 public:

@@ -4,6 +4,7 @@
 
 #include <initguid.h>
 
+#include <cfgmgr32.h>
 #include <devguid.h>
 #include <setupapi.h>
 
@@ -44,6 +45,34 @@ std::string PortName(HDEVINFO set, SP_DEVINFO_DATA& device)
     return status == ERROR_SUCCESS && type == REG_SZ ? Narrow(text) : std::string();
 }
 
+// The first of the node's location paths (a REG_MULTI_SZ: its first string); empty for none.
+std::string FirstLocationPath(HDEVINFO set, SP_DEVINFO_DATA& device)
+{
+    return RegistryProperty(set, device, SPDRP_LOCATION_PATHS);
+}
+
+// A port function of a multi-port or composite adapter has no location of its own: its USB
+// device node, one up, has.
+std::string ParentLocationPath(const SP_DEVINFO_DATA& device)
+{
+    DEVINST parent = 0;
+    if (::CM_Get_Parent(&parent, device.DevInst, 0) != CR_SUCCESS)
+        return {};
+    wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
+    if (::CM_Get_Device_IDW(parent, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS)
+        return {};
+    const HDEVINFO set = ::SetupDiCreateDeviceInfoList(nullptr, nullptr);
+    if (set == INVALID_HANDLE_VALUE)
+        return {};
+    SP_DEVINFO_DATA node{};
+    node.cbSize = sizeof node;
+    std::string location;
+    if (::SetupDiOpenDeviceInfoW(set, id, nullptr, 0, &node))
+        location = FirstLocationPath(set, node);
+    ::SetupDiDestroyDeviceInfoList(set);
+    return location;
+}
+
 }  // namespace
 
 std::vector<TPortDevice> TSetupApiPortDevices::Devices()
@@ -63,6 +92,9 @@ std::vector<TPortDevice> TSetupApiPortDevices::Devices()
         found.manufacturer = RegistryProperty(set, device, SPDRP_MFG);
         found.hardwareId = RegistryProperty(set, device, SPDRP_HARDWAREID);
         found.instanceId = InstanceId(set, device);
+        found.location = FirstLocationPath(set, device);
+        if (found.location.empty())
+            found.location = ParentLocationPath(device);
         devices.push_back(std::move(found));
     }
     ::SetupDiDestroyDeviceInfoList(set);

@@ -10,6 +10,9 @@ struct TPortDevice {
     std::string manufacturer;  // wch.cn
     std::string hardwareId;    // the first of its hardware ids: USB\VID_1A86&PID_7523&REV_0263
     std::string instanceId;    // USB\VID_1A86&PID_7523\5&2C3A5B7&0&2
+    // The first location path of the nearest USB device node (its own, or its parent's where it
+    // has none): PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2); empty where there is none.
+    std::string location;
 };
 
 // The Ports class's present devices; a seam, since Wine's SetupAPI knows no port devices.

@@ -65,6 +65,7 @@ std::vector<TPortDescription> TRegistryPortDescriber::Describe(const std::vector
             port.vendorId = IdAfter(device->hardwareId, "VID_");
             port.productId = IdAfter(device->hardwareId, "PID_");
             port.serial = SerialOf(device->instanceId);
+            port.location = device->location;
         }
         ports.push_back(std::move(port));
     }

@@ -263,7 +263,7 @@ TEST(Apply, AFaultyPlanIsRefusedBeforeAnyPortIsOpened)
         {{"apply", "--plan", badChannel}, badChannel + ":3: channel '0': not a channel (1 to 81)"},
         {{"apply", "--plan", twice, "--json"}, twice + ":3: port '/dev//" + port.substr(5) + "': the adapter of line 2 again"},
         {{"apply", "--plan", unknownColumn}, unknownColumn + ":1: column 'colour'"},
-        {{"apply", "--plan", noSerial, "--sysfs-root", folder.Path().string()}, noSerial + ":2: serial 'NO-SUCH-SERIAL': no listed port has it"},
+        {{"apply", "--plan", noSerial, "--sysfs-root", folder.Path().string()}, noSerial + ":2: serial 'NO-SUCH-SERIAL': no listed port matches it"},
         {{"apply", "--plan", (folder.Path() / "none.csv").string()}, "--plan '" + (folder.Path() / "none.csv").string() + "': cannot be read"},
         {{"apply", "--plan", badChannel, "--check"}, badChannel + ":3: channel '0'"},
     });

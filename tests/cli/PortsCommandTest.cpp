@@ -3,6 +3,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
@@ -85,7 +89,65 @@ TEST_F(PortsCommand, TellsDriverUsbDetailsAndTheStableLinkInTheWindowsOrder)
     EXPECT_EQ(text.lines[1], "ttyS0  /dev/ttyS0  driver=serial8250");
     EXPECT_EQ(text.lines[2], "ttyUSB0  /dev/ttyUSB0  driver=ftdi_sio  usb=0403:6001  manufacturer=FTDI"
                              "  product=\"FT232R USB UART\"  serial=A50285BI  by-id=" +
-                                 (ById() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string());
+                                 (ById() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string() +
+                                 "  location=1-1:1.0");
+}
+
+// Where an adapter is plugged in: its USB interface, and the port of a multi-port one; a port
+// off the USB tree has none.
+TEST_F(PortsCommand, LocationIsTheUsbInterfaceAndItsPort)
+{
+    Write(AddTty("ttyS0", "pnp0/00:05", "serial8250") / "type", "4");
+    AddUsbDevice("pci0/usb1/1-1/1-1.2", "0403", "6001", "FTDI", "FT232R USB UART", "");
+    AddTty("ttyUSB0", "pci0/usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB0", "ftdi_sio");
+    AddUsbDevice("pci0/usb1/1-1/1-1.3", "0403", "6011", "FTDI", "Quad RS232", "");
+    for (const char* port : {"0", "1", "3"}) {
+        const std::string tty = std::string("ttyUSB") + std::to_string(1 + std::stoi(port));
+        AddTty(tty, "pci0/usb1/1-1/1-1.3/1-1.3:1.0/" + tty, "ftdi_sio");
+        Write(TtyRoot() / tty / "device" / "port_number", port);
+    }
+    AddUsbDevice("pci0/usb2/2-4", "2341", "0043", "Arduino", "Uno", "");
+    AddTty("ttyACM0", "pci0/usb2/2-4/2-4:1.0", "cdc_acm");
+
+    const TMt307cRun run = Ports(/*json=*/true);
+    ASSERT_EQ(run.lines.size(), 6u) << run.output << run.errors;
+    const std::vector<std::pair<std::string, nlohmann::json>> expected = {
+        {"ttyACM0", "2-4:1.0"},      {"ttyS0", nullptr},          {"ttyUSB0", "1-1.2:1.0"},
+        {"ttyUSB1", "1-1.3:1.0"},    {"ttyUSB2", "1-1.3:1.0.1"},  {"ttyUSB4", "1-1.3:1.0.3"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto json = ParseJsonLine(run.lines[i]);
+        EXPECT_EQ(json["port"], expected[i].first);
+        EXPECT_EQ(json["location"], expected[i].second) << run.lines[i];
+    }
+}
+
+// Names from outside reach the terminal escaped in every text line: outcome lines, the trace,
+// usage errors; the JSON keeps them as they are.
+TEST_F(PortsCommand, OutsideTextIsEscapedInTextLines)
+{
+    AddUsbDevice("usb1/1-1", "0403", "6001", "FTDI\xc2\x9b" "31m", "\xe2\x80\xaeP", "S");
+    AddTty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0", "ftdi_sio");
+    const TMt307cRun text = Ports(/*json=*/false);
+    ASSERT_EQ(text.lines.size(), 1u);
+    EXPECT_NE(text.lines[0].find("manufacturer=FTDI\\u009b31m  product=\\u202eP"), std::string::npos) << text.lines[0];
+
+    const std::string evil = "/dev/\x1b[31mno-such\a\nforged: ok";
+    const std::string shown = "/dev/\\x1b[31mno-such\\x07\\x0aforged: ok";
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"read", "--port", evil, "--rate", "1200"},
+             {"read", "--port", evil, "--rate", "1200", "--trace"},
+             {"read", "--port", evil + "," + evil, "--rate", "1200"}}) {
+        const TMt307cRun run = RunMt307c(arguments);
+        EXPECT_EQ(run.output.find_first_of("\x1b\x07"), std::string::npos) << run.output;
+        EXPECT_EQ(run.errors.find_first_of("\x1b\x07"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(shown), std::string::npos) << run.errors;
+        for (std::size_t at = 0; (at = run.errors.find('\n', at)) != std::string::npos; ++at)
+            EXPECT_NE(run.errors.compare(at + 1, 7, "forged:"), 0) << run.errors;
+    }
+    const TMt307cRun json = RunMt307c({"read", "--port", evil, "--rate", "1200", "--json"});
+    ASSERT_EQ(json.lines.size(), 1u);
+    EXPECT_EQ(ParseJsonLine(json.lines[0])["port"], evil);
 }
 
 // A device names itself: what it says must not reach the terminal as control sequences.

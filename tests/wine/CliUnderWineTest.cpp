@@ -4,11 +4,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -134,6 +137,13 @@ TEST_F(CliUnderWine, BadArgumentsOpenNoPort)
         {{"read", "--port", "COM1", "--port", "com1", "--rate", "1200"}, "--port 'com1'"},
         {{"read", "--port", "COM1,Com1", "--rate", "1200"}, "--port 'Com1'"},
         {{"ports", "--sysfs-root", "C:\\"}, "'--sysfs-root'"},  // a Linux-only option
+        {{"read", "--port", "COM1", "--port", "\\\\?\\COM1", "--rate", "1200"}, "--port '\\\\?\\COM1'"},
+        {{"read", "--port", "\\\\.\\com1,COM1", "--rate", "1200"}, "--port 'COM1'"},
+        {{"read", "--port", "CON", "--rate", "1200"}, "--port 'CON'"},
+        {{"read", "--port", "conout$", "--rate", "1200"}, "--port 'conout$'"},
+        {{"read", "--port", "COM1", "--port-filter", "vid=1a86", "--rate", "1200"}, "--port-filter: not with --port"},
+        {{"scan", "--port-filter", "vid=1a86", "--fake-devices", "Z:\\nonexistent"}, "--port-filter: no listed port"},
+        {{"read", "--port", "COM1\x1b[2J", "--port", "COM1\x1b[2J", "--rate", "1200"}, "--port 'COM1\\x1b[2J'"},
     });
     EXPECT_TRUE(module->Heard().empty());
 }
@@ -209,6 +219,63 @@ TEST_F(CliUnderWine, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
     EXPECT_LT(took.count(), 1500);  // each port's write alone would take three seconds
     for (auto& module : modules)
         EXPECT_EQ(OtherProcessesHoldingOnceSettled((*module)->SlavePath()), 0);
+}
+
+// Filters over a file of fake devices (Wine's device manager knows none): the matching ports in
+// the list's order, one listed but not there beside them its own port-failed line, and a filter
+// that matches nothing refused before anything is opened.
+TEST_F(CliUnderWine, PortFilterChoosesListedDevices)
+{
+    TComOneModule first(ModuleAt(1200, 7), 1);
+    TComOneModule other(ModuleAt(1200, 8), 2);
+    TComOneModule third(ModuleAt(1200, 9), 3);
+    const std::string folder = ::testing::TempDir();
+    const std::string file = folder + "/mt307c-fake-devices-" + std::to_string(::getpid()) + ".txt";
+    {
+        std::ofstream out(file);
+        out << "# port\tfriendly name\tmaker\thardware id\tinstance id\tlocation\n"
+            << "COM3\tUSB-SERIAL CH340 (COM3)\twch.cn\tUSB\\VID_1A86&PID_7523&REV_0263\t"
+               "USB\\VID_1A86&PID_7523\\5&2C3A5B7&0&3\tPCIROOT(0)#PCI(1400)#USBROOT(0)#USB(3)\n"
+            << "COM1\tUSB-SERIAL CH340 (COM1)\twch.cn\tUSB\\VID_1A86&PID_7523&REV_0263\t"
+               "USB\\VID_1A86&PID_7523\\5&2C3A5B7&0&1\tPCIROOT(0)#PCI(1400)#USBROOT(0)#USB(1)\n"
+            << "COM2\tUSB Serial Port (COM2)\tFTDI\tFTDIBUS\\COMPORT&VID_0403&PID_6001\t"
+               "USB\\VID_0403&PID_6001\\A50285BI\tPCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)\n"
+            << "COM19\tUSB-SERIAL CH340 (COM19)\twch.cn\tUSB\\VID_1A86&PID_7523&REV_0263\t"
+               "USB\\VID_1A86&PID_7523\\5&2C3A5B7&0&9\tPCIROOT(0)#PCI(1400)#USBROOT(0)#USB(9)\n";
+    }
+    std::string windowsPath = "Z:" + file;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+
+    const TMt307cRun ports = RunMt307c({"ports", "--fake-devices", windowsPath, "--port-filter", "serial=A50285BI",
+                                        "--json"});
+    ASSERT_EQ(ports.lines.size(), 1u) << ports.output << ports.errors;
+    EXPECT_EQ(JsonOf(ports.lines[0])["port"], "COM2");
+    EXPECT_EQ(JsonOf(ports.lines[0])["location"], "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)");
+
+    const TMt307cRun run = RunMt307c({"read", "--fake-devices", windowsPath, "--port-filter", "vid=0x1A86",
+                                      "--rate", "1200", "--json"});
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ASSERT_EQ(run.lines.size(), 3u) << run.output;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"COM1", "ok"}, {"COM19", "port-failed"}, {"COM3", "ok"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(JsonOf(run.lines[i])["port"], expected[i].first);
+        EXPECT_EQ(JsonOf(run.lines[i])["outcome"], expected[i].second) << run.lines[i];
+    }
+    EXPECT_EQ(JsonOf(run.lines[0])["channel"], 7);
+    EXPECT_EQ(JsonOf(run.lines[2])["channel"], 9);
+    EXPECT_TRUE(other->Heard().empty());
+
+    const TMt307cRun location = RunMt307c({"scan", "--fake-devices", windowsPath, "--port-filter",
+                                           "location=*#USB(2)", "--json"});
+    ASSERT_EQ(location.lines.size(), 1u) << location.output << location.errors;
+    EXPECT_EQ(JsonOf(location.lines[0])["channel"], 8);
+
+    ExpectRefusedOpeningNoPort(first->SlavePath(), {
+        {{"read", "--fake-devices", windowsPath, "--port-filter", "pid=6015", "--rate", "1200"},
+         "--port-filter: no listed port matches pid=6015"},
+    });
+    std::remove(file.c_str());
 }
 
 TEST_F(CliUnderWine, HelpNamesWindowsPorts)
