@@ -74,6 +74,9 @@ void TErrorDisplay::ShowBox(const TErrorBoxText& failure) const
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a port name or system text is never markup
     box.setWindowModality(Qt::ApplicationModal);
+    // A screen reader reads the message and the hint in a row: the message must end a sentence.
+    if (auto* messageLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        messageLabel->setAccessibleName(QString::fromStdString(SpokenSentence(failure.message)));
     if (!failure.hint.empty()) {
         box.setInformativeText(QString::fromStdString(failure.hint));
         if (auto* hintLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {

@@ -13,7 +13,8 @@
 // hand-offs) are still served by the box's own loop. Returns when the user has dismissed it, with
 // the window that was active before the box active again.
 //
-// One box at a time, by TErrorBoxQueue's rule.
+// One box at a time, and none that repeats a box up, waiting or just dismissed, by
+// TErrorBoxQueue's rules.
 class TErrorDisplay {
 public:
     explicit TErrorDisplay(QString applicationTitle);

@@ -72,7 +72,7 @@ void BM_Scan(benchmark::State& state)
     for (auto _ : state) {
         TPortSession session(module->DevicePath(), nullptr);
         const auto start = std::chrono::steady_clock::now();
-        const TPortOutcome outcome = RunScan(session);
+        const TPortOutcome outcome = RunScan(session, {});
         samples.Add(state, start);
         if (outcome.kind != TOutcomeKind::Ok || outcome.rate != serialRate)
             state.SkipWithError("scan did not find the rate");

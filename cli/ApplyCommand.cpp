@@ -146,7 +146,7 @@ struct TRowCounts {
 int RunPlan(const TPlan& plan, const std::vector<TPlanTarget>& targets, const TCommandLine& line, std::ostream& out,
             std::ostream& errors)
 {
-    const int retries = 0;
+    const int retries = line.retries;
     std::vector<TPortTask> tasks;
     tasks.reserve(plan.rows.size());
     TCommandLine rowLine = line;
@@ -226,11 +226,11 @@ std::vector<TPlanTarget> ResolvePlan(const TPlan& plan, const TCommandLine& line
 TCommandRow ApplyCommandRow()
 {
     return {"apply",
-            {TOption::Plan, TOption::Check, TOption::WaitPort, TOption::Trace},
+            {TOption::Plan, TOption::Check, TOption::WaitPort, TOption::Retries, TOption::Trace},
             {{TOption::Plan, "a plan"}},
             /*listsPorts=*/true,
             RunApply,
-            "  apply --plan FILE [--check] [--wait-port S]\n"
+            "  apply --plan FILE [--check] [--retries N] [--wait-port S]\n"
             "                             leaves each module of a plan at its row's channel and rate,\n"
             "                             every row at once; sends nothing more to a module that holds\n"
             "                             them already (judged by the channel and the serial rate: the\n"

@@ -28,6 +28,9 @@ std::string BandInWords()
     return Megahertz(kBandLow) + " to " + Megahertz(kBandHigh) + " MHz in " + Megahertz(kChannelSpacing) + " MHz steps";
 }
 
+// Enough for a flaky line; a silent module costs a second a try.
+constexpr int kMostRetries = 100;
+
 struct TOptionRow {
     TOption option;
     const char* name;
@@ -53,7 +56,14 @@ const std::vector<TOptionRow>& OptionTable()
         {TOption::NewRate, "--new-rate", "  --new-rate R  the rate to write (write only; default: --rate)"},
         {TOption::Channel, "--channel",
          "  --channel C   the channel to write, " + ChannelsInWords() + " (" + BandInWords() + ")"},
+        {TOption::RateHint, "--rate-hint", "  --rate-hint R the rate a scan tries first, then the others fastest first"},
         {TOption::Verify, "--verify", "  --verify      after a write, read the channel back and compare"},
+        {TOption::Retries, "--retries",
+         "  --retries N   make a read again, up to N more times (0 to " + std::to_string(kMostRetries) +
+             ", default 0), when nothing,\n"
+             "                too little or a frequency outside the band came: read, each rate of a\n"
+             "                scan, a write's verification; a write is made again only by apply,\n"
+             "                after a read shows the module does not hold what was asked"},
         {TOption::Plan, "--plan", "  --plan FILE   the plan apply follows (CSV, as apply says)"},
         {TOption::Check, "--check", "  --check       apply only reads and checks the plan and tells its rows: nothing is opened"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
@@ -95,6 +105,15 @@ int RateIndexGiven(TOption option, const std::string& text)
     if (const auto index = RateIndexFromText(text))
         return *index;
     throw TCommandLineError(NameOf(option) + " '" + text + "': " + NotARate());
+}
+
+int RetriesGiven(const std::string& text)
+{
+    const auto number = WholeNumber(text);
+    if (!number || *number < 0 || *number > kMostRetries)
+        throw TCommandLineError(NameOf(TOption::Retries) + " '" + text + "': not a number of retries (0 to " +
+                                std::to_string(kMostRetries) + ")");
+    return static_cast<int>(*number);
 }
 
 int ChannelIndexGiven(const std::string& text)
@@ -160,7 +179,7 @@ std::chrono::milliseconds WaitGiven(const std::string& text)
 struct TGivenValues {
     std::vector<std::string> portLists;
     std::vector<std::string> portFilters;
-    std::string rate, newRate, channel, waitPort, plan;
+    std::string rate, newRate, channel, waitPort, rateHint, retries, plan;
 };
 
 void Register(CLI::App& command, TOption option, TGivenValues& given)
@@ -178,6 +197,8 @@ void Register(CLI::App& command, TOption option, TGivenValues& given)
     case TOption::Rate: command.add_option(name, given.rate)->multi_option_policy(last); return;
     case TOption::NewRate: command.add_option(name, given.newRate)->multi_option_policy(last); return;
     case TOption::Channel: command.add_option(name, given.channel)->multi_option_policy(last); return;
+    case TOption::RateHint: command.add_option(name, given.rateHint)->multi_option_policy(last); return;
+    case TOption::Retries: command.add_option(name, given.retries)->multi_option_policy(last); return;
     case TOption::Plan: command.add_option(name, given.plan)->multi_option_policy(last); return;
     case TOption::AllPorts:
     case TOption::Verify:
@@ -213,6 +234,8 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
     case TOption::Rate: line.rateIndex = RateIndexGiven(option, given.rate); return;
     case TOption::NewRate: line.newRateIndex = RateIndexGiven(option, given.newRate); return;
     case TOption::Channel: line.channelIndex = ChannelIndexGiven(given.channel); return;
+    case TOption::RateHint: line.rateHint = RateIndexGiven(option, given.rateHint); return;
+    case TOption::Retries: line.retries = RetriesGiven(given.retries); return;
     case TOption::Verify: line.verify = true; return;
     case TOption::Plan:
         if (given.plan.empty())

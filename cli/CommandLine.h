@@ -29,6 +29,8 @@ struct TCommandLine {
     // How long a port not listed yet, or busy, is waited for; none: not at all.
     std::optional<std::chrono::milliseconds> waitPort;
     bool verify = false;
+    int retries = 0;                  // --retries: more read exchanges after a faulty answer
+    std::optional<int> rateHint;      // --rate-hint: the rate a scan tries first
     std::string plan;    // --plan: the plan's file, as given
     bool check = false;  // --check: tell a plan's rows, open nothing
     bool json = false;
@@ -53,7 +55,8 @@ public:
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
 enum class TOption {
-    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, Verify, Plan, Check, Json, Trace, Help, Version
+    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Plan, Check, Json,
+    Trace, Help, Version
 };
 
 // An option a command cannot run without, and what the refusal says it is for.

@@ -1,9 +1,14 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "cli/ApplyCommand.h"
+#include "cli/ModuleReads.h"
 #include "cli/Platform.h"
 #include "cli/PortDescriptionFormat.h"
 #include "cli/PortSelection.h"
+#include "serial/EComPort.h"
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
@@ -41,39 +46,47 @@ TCommandTable CommandTable()
     const std::string channels = "(" + ChannelsInWords() + ")";
     return {
         {"ports", {TOption::PortFilter}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
-        {"read", {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Rate, TOption::Trace},
+        {"read",
+         {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Rate, TOption::Retries,
+          TOption::Trace},
          {kSomePort, kPresentRate}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
-             return [rate = *line.rateIndex](TPortSession& session) { return RunRead(session, rate); };
+             return [rate = *line.rateIndex, retries = line.retries](TPortSession& session) {
+                 return RunRead(session, rate, retries);
+             };
          }),
          "  read  --port P --rate R    the module's frequency and channel " + channels},
         {"write",
          {TOption::Port, TOption::PortFilter, TOption::WaitPort, TOption::Rate, TOption::NewRate, TOption::Channel,
-          TOption::Verify, TOption::Trace},
+          TOption::Verify, TOption::Retries, TOption::Trace},
          {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              const TWriteRequest request{*line.rateIndex, line.newRateIndex.value_or(*line.rateIndex),
-                                         *line.channelIndex, line.verify};
+                                         *line.channelIndex, line.verify, line.retries};
              return [request](TPortSession& session) { return RunWrite(session, request); };
          }),
          "  write --port P --rate R --channel C [--new-rate R2] [--verify]\n"
          "                             sends the channel and the rate R2 (default R) at R, then moves\n"
          "                             the port to R2; --verify reads the channel back at R2"},
         ApplyCommandRow(),
-        {"scan", {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Trace}, {kSomePort},
-         true,
-         OnChosenPorts([](const TCommandLine&) -> TPortJob { return RunScan; }),
-         "  scan  --port P             finds the module's present rate and its channel"},
+        {"scan",
+         {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::RateHint,
+          TOption::Retries, TOption::Trace},
+         {kSomePort}, true,
+         OnChosenPorts([](const TCommandLine& line) -> TPortJob {
+             const TScanRequest request{line.rateHint, line.retries};
+             return [request](TPortSession& session) { return RunScan(session, request); };
+         }),
+         "  scan  --port P [--rate-hint R]\n"
+         "                             finds the module's present rate and its channel"},
     };
 }
 
-TPortOutcome RunRead(TPortSession& session, int rateIndex)
+TPortOutcome RunRead(TPortSession& session, int rateIndex, int retries)
 {
-    TModuleState state;
-    const TReadResult result = ReadModule(session.Port(), state, rateIndex);
+    const TReadResult result = ReadWithRetries(session, rateIndex, retries);
 
     TPortOutcome outcome;
-    outcome.rate = RateTableRow(rateIndex)->serialRate;
     if (!result.Succeeded()) {
         outcome.message = kStatusReadFailed;
         return outcome;
@@ -82,10 +95,13 @@ TPortOutcome RunRead(TPortSession& session, int rateIndex)
     outcome.message = kStatusReadOk;
     outcome.frequency = result.frequency;
     outcome.channel = *result.channelIndex + 1;
+    outcome.rate = RateTableRow(rateIndex)->serialRate;
     return outcome;
 }
 
-TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
+namespace {
+
+TPortOutcome WriteAndVerify(TPortSession& session, const TWriteRequest& request, const TModuleFields& requested)
 {
     TComPort& port = session.Port();
     // The window writes on the port its read left open at the module's rate.
@@ -97,9 +113,16 @@ TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
 
     TPortOutcome outcome;
     outcome.message = result.succeeded ? kStatusWriteOk : kStatusWriteFailed;
-    outcome.rate = RateTableRow(request.newRateIndex)->serialRate;
-    outcome.channel = request.channelIndex + 1;
-    outcome.frequency = FrequencyFromChannelIndex(request.channelIndex);
+    const std::uint32_t newRate = *requested.rate;
+    outcome.requested = requested;
+    if (result.succeeded) {
+        outcome.channel = outcome.requested->channel;
+        outcome.frequency = outcome.requested->frequency;
+    }
+    // The third answer is never judged for the write's success, but only an exact
+    // acknowledgement says that the module took the rate.
+    if (result.serialRateReply == std::vector<std::uint8_t>(kAcknowledgement.begin(), kAcknowledgement.end()))
+        outcome.rate = newRate;
     if (!result.succeeded)
         return outcome;
     if (!request.verify) {
@@ -107,57 +130,63 @@ TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
         return outcome;
     }
 
+    // What the module sent after its last acknowledgement must not be read as its answer; it
+    // came at the old rate, or the new one if it had switched.
+    const std::uint32_t slower = std::min(RateTableRow(request.rateIndex)->serialRate, newRate);
+    DiscardUntilQuiet(port, slower);
     session.ServeIdle();
-    TPortOutcome check = RunRead(session, request.newRateIndex);
+    TPortOutcome check = RunRead(session, request.newRateIndex, request.retries);
+    check.requested = outcome.requested;
     if (check.kind != TOutcomeKind::Ok) {
-        check.message = std::string(kStatusWriteOk) + " " + check.message + " (verification)";
-        check.channel.reset();
-        return check;
+        // The acknowledgements still say what the module took.
+        outcome.kind = check.kind;
+        outcome.message = std::string(kStatusWriteOk) + " " + check.message + " (verification)";
+        return outcome;
     }
-    if (check.channel != outcome.channel) {
+    if (check.channel != outcome.requested->channel) {
         check.kind = TOutcomeKind::Mismatch;
         check.message = std::string(kStatusWriteOk) + " Verification read channel " +
-                        std::to_string(*check.channel) + ", not " + std::to_string(*outcome.channel) + ".";
+                        std::to_string(*check.channel) + ", not " + std::to_string(*outcome.requested->channel) + ".";
         return check;
     }
     check.message = std::string(kStatusWriteOk) + " " + check.message;
     return check;
 }
 
-TPortOutcome RunScan(TPortSession& session)
+}  // namespace
+
+TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request)
 {
-    TComPort& port = session.Port();
-    TComTimeouts timeouts = port.Settings().Timeouts;
-    TPortOutcome outcome;
-    outcome.message = "No answer at " + RatesInWords(TRateOrder::FastestFirst) + " bit/s.";
-
-    for (int index = kRateCount - 1; index >= 0; --index) {
-        const TRateRow row = kRateRows[static_cast<std::size_t>(index)];
-        timeouts.ReadTotalMultiplier = 0;
-        timeouts.ReadTotalConstant = static_cast<int>(ScanTryWait(row.serialRate).count());
-        port.SetTimeouts(timeouts);
-        port.SetBaudRate(row.portSetting);
-        port.Open();
-        // What a wrong rate left on the line goes before the next try, as between two reads.
-        session.ServeIdle();
-
-        TIOBuffer buffer{};  // each try on a clean buffer: no earlier byte can complete it
-        const TReadResult answer = ReadExchange(port, buffer);
-        if (answer.received.size() == std::size_t{kConfigReplyLength} && answer.Succeeded()) {
-            outcome.kind = TOutcomeKind::Ok;
-            outcome.rate = row.serialRate;
-            outcome.frequency = answer.frequency;
-            outcome.channel = *answer.channelIndex + 1;
-            outcome.message = kStatusReadOk;
-            return outcome;
-        }
+    const TModuleFields requested{FrequencyFromChannelIndex(request.channelIndex), request.channelIndex + 1,
+                                  RateTableRow(request.newRateIndex)->serialRate};
+    try {
+        return WriteAndVerify(session, request, requested);
+    } catch (const EComPort& failure) {
+        // A port failure says nothing of what the module holds, but the line still says what was asked.
+        TPortOutcome outcome = PortFailureOutcome(failure);
+        outcome.requested = requested;
+        return outcome;
     }
-    return outcome;
 }
 
-std::chrono::milliseconds ScanTryWait(std::uint32_t bitsPerSecond)
+TScanOutcome ScanModule(TPortSession& session, const TScanRequest& request)
 {
-    const std::uint64_t bits = 10ull * (kReadFrameLength + kConfigReplyLength);
-    const std::uint64_t wireMs = (bits * 1000 + bitsPerSecond - 1) / bitsPerSecond;  // rounded up
-    return std::chrono::milliseconds(wireMs) + kScanAnswerMargin;
+    const TScanFinding finding = ScanRates(session, request.rateHint, request.retries);
+    TScanOutcome scan;
+    if (!finding.rateIndex) {
+        scan.outcome.message = finding.failure;
+        return scan;
+    }
+    scan.rateIndex = finding.rateIndex;
+    scan.outcome.kind = TOutcomeKind::Ok;
+    scan.outcome.rate = RateTableRow(*finding.rateIndex)->serialRate;
+    scan.outcome.frequency = finding.answer.frequency;
+    scan.outcome.channel = *finding.answer.channelIndex + 1;
+    scan.outcome.message = kStatusReadOk;
+    return scan;
+}
+
+TPortOutcome RunScan(TPortSession& session, const TScanRequest& request)
+{
+    return ScanModule(session, request).outcome;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <chrono>
-#include <cstdint>
+#include <optional>
 
 #include "cli/CommandLine.h"
 #include "cli/PortRunner.h"
@@ -10,32 +9,36 @@
 // The jobs call the operations as the window's handlers do; EComPort goes on to the runner.
 TCommandTable CommandTable();
 
-// The window's read at the rate of `rateIndex`.
-TPortOutcome RunRead(TPortSession& session, int rateIndex);
+// The window's read at the rate of `rateIndex`, made again up to `retries` more times when
+// nothing, too little or a frequency outside the band came. The fields are only those of an
+// answer the window takes, the rate the one it answered at.
+TPortOutcome RunRead(TPortSession& session, int rateIndex, int retries = 0);
 
 struct TWriteRequest {
     int rateIndex;     // the module's present rate: the frames travel at it
     int newRateIndex;  // the rate written, and the port's afterwards
     int channelIndex;
     bool verify;       // read back at the new rate and compare the channel
+    int retries = 0;   // of the verification's read; the write itself is never repeated
 };
 
 // The window's write, as if a read at `rateIndex` had come first, then with `verify` the
-// window's read.
+// window's read once the line has gone quiet. The fields are what the acknowledgements
+// confirmed (channel and frequency: the first two judged good; the rate: the third exactly
+// "OK\r\n"), or with `verify` what the verification read; `requested` is what was asked.
 TPortOutcome RunWrite(TPortSession& session, const TWriteRequest& request);
 
-// Finds the module's present rate: the read frame at each rate of the table, fastest first,
-// each try waiting only as long as its answer needs (ScanTryWait). A rate is taken only when
-// the whole 16-byte answer arrives and its frequency is in the band, so that a rate at which
-// the line carries garbage is not mistaken for the module's.
-TPortOutcome RunScan(TPortSession& session);
+struct TScanRequest {
+    std::optional<int> rateHint;  // a rate index tried first
+    int retries = 0;              // more tries at each rate while they are worth it
+};
 
-// What the module needs beyond the wire time before its answer is complete: its own turn-
-// around, a USB adapter's latency timer (16 ms on FTDI chips by default) and the scheduler.
-// The simulator's answer is complete within a few milliseconds of its wire time (the README's
-// benchmarks); 50 ms leaves room for real adapters and a loaded machine.
-inline constexpr std::chrono::milliseconds kScanAnswerMargin{50};
+// A scan's outcome line and, on a hit, the rate index the module answered at.
+struct TScanOutcome {
+    TPortOutcome outcome;
+    std::optional<int> rateIndex;
+};
 
-// How long one try of the scan waits at `bitsPerSecond` after its frame was handed to the
-// port: the frame and the 16-byte answer on the wire (10 bit times a byte), plus the margin.
-std::chrono::milliseconds ScanTryWait(std::uint32_t bitsPerSecond);
+// Finds the module's present rate and its channel (ScanRates, cli/ModuleReads.h).
+TScanOutcome ScanModule(TPortSession& session, const TScanRequest& request);
+TPortOutcome RunScan(TPortSession& session, const TScanRequest& request);

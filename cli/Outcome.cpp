@@ -15,29 +15,36 @@ nlohmann::ordered_json NumberOrNull(const std::optional<Number>& value)
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
-nlohmann::ordered_json FieldsJson(const TModuleFields& fields)
+nlohmann::ordered_json FieldsJson(const std::optional<TModuleFields>& fields)
 {
+    if (!fields)
+        return nlohmann::ordered_json();
     nlohmann::ordered_json json;
-    json["channel"] = NumberOrNull(fields.channel);
-    json["frequency"] = NumberOrNull(fields.frequency);
-    json["rate"] = NumberOrNull(fields.rate);
+    json["frequency"] = NumberOrNull(fields->frequency);
+    json["channel"] = NumberOrNull(fields->channel);
+    json["rate"] = NumberOrNull(fields->rate);
     return json;
 }
 
-// "channel 10, 418500000 Hz, 9600 bit/s", what of it is known; "unknown" for none of it.
-std::string FieldsInWords(const TModuleFields& fields)
+// "channel 12, 419500000 Hz, 9600 bit/s, " for the fields present in `fields` that `take` keeps.
+template <typename Keep>
+std::string FieldsInWords(const TModuleFields& fields, Keep take)
 {
-    std::vector<std::string> known;
-    if (fields.channel)
-        known.push_back("channel " + std::to_string(*fields.channel));
-    if (fields.frequency)
-        known.push_back(std::to_string(*fields.frequency) + " Hz");
-    if (fields.rate)
-        known.push_back(std::to_string(*fields.rate) + " bit/s");
     std::string words;
-    for (const std::string& part : known)
-        words += (words.empty() ? "" : ", ") + part;
-    return words.empty() ? "unknown" : words;
+    if (fields.channel && take(&TModuleFields::channel))
+        words += "channel " + std::to_string(*fields.channel) + ", ";
+    if (fields.frequency && take(&TModuleFields::frequency))
+        words += std::to_string(*fields.frequency) + " Hz, ";
+    if (fields.rate && take(&TModuleFields::rate))
+        words += std::to_string(*fields.rate) + " bit/s, ";
+    return words;
+}
+
+// What of `fields` is known, "channel 10, 418500000 Hz, 9600 bit/s"; "unknown" for none of it.
+std::string KnownFieldsInWords(const TModuleFields& fields)
+{
+    const std::string words = FieldsInWords(fields, [](auto) { return true; });
+    return words.empty() ? "unknown" : words.substr(0, words.size() - 2);
 }
 
 // A plan's row: its line, the module before and after, what was asked.
@@ -45,11 +52,11 @@ std::string PlanRowLine(const TPortOutcome& outcome)
 {
     std::string line = TerminalText(outcome.port) + ": line " + std::to_string(*outcome.planLine) + ": ";
     if (outcome.kind == TOutcomeKind::Unchanged)
-        return line + FieldsInWords(outcome.before) + " as asked, " + outcome.message;
-    line += "before " + FieldsInWords(outcome.before) + "; ";
+        return line + KnownFieldsInWords(outcome.before) + " as asked, " + outcome.message;
+    line += "before " + KnownFieldsInWords(outcome.before) + "; ";
     if (outcome.requested)
-        line += "asked " + FieldsInWords(*outcome.requested) + "; ";
-    return line + "after " + FieldsInWords(outcome.after) + "; " + outcome.message;
+        line += "asked " + KnownFieldsInWords(*outcome.requested) + "; ";
+    return line + "after " + KnownFieldsInWords(outcome.after) + "; " + outcome.message;
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ std::string OutcomeJson(const TPortOutcome& outcome)
     json["frequency"] = NumberOrNull(outcome.frequency);
     json["channel"] = NumberOrNull(outcome.channel);
     json["rate"] = NumberOrNull(outcome.rate);
-    json["requested"] = outcome.requested ? FieldsJson(*outcome.requested) : nlohmann::ordered_json();
+    json["requested"] = FieldsJson(outcome.requested);
     if (outcome.planLine) {
         json["plan_line"] = *outcome.planLine;
         json["before"] = FieldsJson(outcome.before);
@@ -119,12 +126,18 @@ std::string OutcomeLine(const TPortOutcome& outcome)
             line += " — " + TerminalText(outcome.hint);
         return line;
     }
-    if (outcome.channel)
-        line += "channel " + std::to_string(*outcome.channel) + ", ";
-    if (outcome.frequency)
-        line += std::to_string(*outcome.frequency) + " Hz, ";
-    if (outcome.rate)
-        line += std::to_string(*outcome.rate) + " bit/s, ";
+    const TModuleFields known{outcome.frequency, outcome.channel, outcome.rate};
+    line += FieldsInWords(known, [](auto) { return true; });
+    if (outcome.requested) {
+        // What was asked and is not known to be held is said as asked, never as the module's.
+        const auto unknown = [&known](auto field) { return !(known.*field).has_value(); };
+        const std::string asked = FieldsInWords(*outcome.requested, unknown);
+        if (!asked.empty()) {
+            const bool nothingKnown = !known.channel && !known.frequency && !known.rate;
+            line += "asked " + asked.substr(0, asked.size() - 2) +
+                    (nothingKnown ? " (the module's state is unknown), " : " (not confirmed by the module), ");
+        }
+    }
     return line + outcome.message;
 }
 

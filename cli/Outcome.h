@@ -22,14 +22,15 @@ enum class TOutcomeKind {
 int ExitCodeOf(TOutcomeKind kind);
 const char* OutcomeName(TOutcomeKind kind);  // as in the JSON output
 
-// What a module holds, or was asked to hold; null where that is not known.
+// A module's channel, frequency and serial rate, each unknown (empty) or known.
 struct TModuleFields {
-    std::optional<std::uint32_t> frequency;
-    std::optional<int> channel;
-    std::optional<std::uint32_t> rate;
+    std::optional<std::uint32_t> frequency;  // Hz
+    std::optional<int> channel;              // from 1
+    std::optional<std::uint32_t> rate;       // bit/s
 };
 
-// What is printed for one port.
+// What is printed for one port. `frequency`, `channel` and `rate` are only what the module is
+// known to hold: what a read it answered gave, or what a write's acknowledgements confirmed.
 struct TPortOutcome {
     std::string port;    // as given
     std::string device;  // the device path it maps to
@@ -37,9 +38,9 @@ struct TPortOutcome {
     std::optional<std::uint32_t> frequency;  // Hz
     std::optional<int> channel;              // from 1
     std::optional<std::uint32_t> rate;       // bit/s the module answers at afterwards
+    std::optional<TModuleFields> requested;  // what a write or a plan's row asked for; none for a read or a scan
     std::string message;  // the window's status text or the serial layer's message
     std::string hint;     // for a port failure: what to do about it (may be empty)
-    std::optional<TModuleFields> requested;  // what a write or a plan's row asked for
 
     // A plan's row: its line in the file, the module as first read and as last known, and
     // whether write frames were sent (none when unknown: the row ended before that was known).

@@ -11,11 +11,6 @@ TModuleFields FieldsOf(const TPortOutcome& outcome)
     return {outcome.frequency, outcome.channel, outcome.rate};
 }
 
-// The module's present rate and state, `hint` tried first.
-TPortOutcome FindModule(TPortSession& session, std::optional<int> /*hint*/)
-{
-    return RunScan(session);
-}
 
 // The row's outcome from what was learnt so far.
 TPortOutcome RowOutcome(TPortOutcome outcome, const TPlanRow& row, const TModuleFields& before, bool changed)
@@ -48,18 +43,18 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
     bool wrote = false;    // a write was made
     TModuleFields before;
     try {
-        TPortOutcome found = FindModule(session, row.rateIndex);
-        before = FieldsOf(found);
-        if (found.kind != TOutcomeKind::Ok)
-            return RowOutcome(found, row, before, false);
+        TScanOutcome found = ScanModule(session, {row.rateIndex, retries});
+        before = FieldsOf(found.outcome);
+        if (!found.rateIndex)
+            return RowOutcome(found.outcome, row, before, false);
         if (AlreadyHolds(before, row)) {
-            found.kind = TOutcomeKind::Unchanged;
-            found.message += " Nothing to change.";
-            return RowOutcome(found, row, before, false);
+            found.outcome.kind = TOutcomeKind::Unchanged;
+            found.outcome.message += " Nothing to change.";
+            return RowOutcome(found.outcome, row, before, false);
         }
 
         for (int attempt = 0;; ++attempt) {
-            const TWriteRequest request{*RateIndexOf(*found.rate), row.newRateIndex, row.channelIndex, true};
+            const TWriteRequest request{*found.rateIndex, row.newRateIndex, row.channelIndex, true, retries};
             writing = true;
             const TPortOutcome written = RunWrite(session, request);
             writing = false;
@@ -68,15 +63,14 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
                 return RowOutcome(written, row, before, true);
 
             // Written again only where a read shows the module does not hold it already.
-            session.ServeIdle();
-            found = FindModule(session, row.newRateIndex);
-            if (found.kind == TOutcomeKind::Ok && AlreadyHolds(FieldsOf(found), row)) {
-                found.message = written.message + " " + found.message;
-                return RowOutcome(found, row, before, true);
+            found = ScanModule(session, {row.newRateIndex, retries});
+            if (found.rateIndex && AlreadyHolds(FieldsOf(found.outcome), row)) {
+                found.outcome.message = written.message + " " + found.outcome.message;
+                return RowOutcome(found.outcome, row, before, true);
             }
-            if (found.kind != TOutcomeKind::Ok) {
+            if (!found.rateIndex) {
                 TPortOutcome unknown = RowOutcome(written, row, before, true);
-                unknown.message += " " + found.message;
+                unknown.message += " " + found.outcome.message;
                 return unknown;
             }
         }

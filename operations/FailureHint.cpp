@@ -24,3 +24,15 @@ std::string WithFullStop(const std::string& message)
         return message;
     return message + '.';
 }
+
+std::string SpokenSentence(const std::string& message)
+{
+    std::string spoken = WithFullStop(message);
+    const std::size_t last = spoken.find_last_not_of(' ');
+    if (last == std::string::npos)
+        return spoken;
+    spoken.erase(last + 1);
+    if (spoken.back() != '.' && spoken.back() != '!')
+        spoken += '.';
+    return spoken;
+}

@@ -26,3 +26,9 @@ std::string MeaningHint(TSystemCodeMeaning meaning, const EComPort& failure);
 // A failure's message as the error box and `mt307c` show it (UTF-8): a full stop is added when
 // the last byte sorts after "."; one that ends in ".", "!" or a space keeps its end.
 std::string WithFullStop(const std::string& message);
+
+// The box's message as a screen reader is given it: WithFullStop's text without trailing blanks,
+// with a full stop added where it still ends in neither "." nor "!" (a closing parenthesis), so
+// that the hint after it is heard as a sentence of its own. The box on the screen keeps
+// WithFullStop's text.
+std::string SpokenSentence(const std::string& message);

@@ -13,8 +13,11 @@ TReadResult ReadExchange(TComPort& port, TIOBuffer& buffer)
     BuildReadFrame(buffer);
     port.Write(buffer.data(), kReadFrameLength);
     // The reply lands over the frame; what does not arrive keeps the bytes already there.
-    const int received = port.Read(buffer.data(), kConfigReplyLength);
+    return JudgeReply(buffer, port.Read(buffer.data(), kConfigReplyLength));
+}
 
+TReadResult JudgeReply(const TIOBuffer& buffer, int received)
+{
     TReadResult result;
     result.received.assign(buffer.begin(), buffer.begin() + received);
     // Fewer than the frequency's four bytes would be judged with bytes of the frame or of an

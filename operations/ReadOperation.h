@@ -19,6 +19,9 @@ struct TReadResult {
     bool Succeeded() const { return channelIndex.has_value(); }
 };
 
+// The reply's `received` bytes at the start of `buffer` judged as the window judges them.
+TReadResult JudgeReply(const TIOBuffer& buffer, int received);
+
 // The read frame out and the reply in, at the port's present speed. The frame is built in
 // `buffer` and the reply lands over it. EComPort from the port reaches the caller.
 TReadResult ReadExchange(TComPort& port, TIOBuffer& buffer);

@@ -91,8 +91,25 @@ void TComPort::Open()
         throw;
     }
 
+    modemStatusFailures_ = {};
     // Only listeners would care about the lines; a failure still leaves the port open.
-    platform_->ReadModemLines();
+    ReadModemLines();
+}
+
+void TComPort::ReadModemLines()
+{
+    // A board with floating CTS and DSR pins can fail this read at every line event; past the
+    // third failure alike, each would only be another error box.
+    if (modemStatusFailures_.count >= kModemStatusFailuresToGiveUp)
+        return;
+    try {
+        platform_->ReadModemLines();
+    } catch (const EComPort& failure) {
+        if (modemStatusFailures_.count == 0 || failure.SystemCode() != modemStatusFailures_.systemCode)
+            modemStatusFailures_ = {failure.SystemCode(), 0};
+        ++modemStatusFailures_.count;
+        throw;
+    }
 }
 
 void TComPort::Close()
@@ -182,7 +199,7 @@ void TComPort::HandleEvents(TComEvents events)
             if ((events & evRxChar) != 0)
                 DrainInput();
             if ((events & (evCTS | evDSR | evRLSD)) != 0 && Connected())
-                platform_->ReadModemLines();
+                ReadModemLines();
         });
     } catch (const EComPort& failure) {
         // The device is let go of either way; nothing was asked of the port.

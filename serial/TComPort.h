@@ -39,7 +39,9 @@ public:
     // serial/ComSettings.h for what each platform applies.
     const TComSettings& Settings() const { return settings_; }
 
-    void Open();   // no-op when open
+    // No-op when open. The modem lines are read at Open and at each line event, until that read
+    // has failed three times with the same code; then not again until the next Open.
+    void Open();
     void Close();  // no-op when closed
 
     // Sends `count` bytes; returns when handed to the device or at the write time-out.
@@ -83,6 +85,8 @@ private:
 
     void ApplyBaudRate();  // the stored speed handed to the line, then told to the observer
     int ReceiveWithLineStatus(void* buffer, int count);  // the read, then the line status
+    // The modem lines read, until the read has failed three times with the same code since Open.
+    void ReadModemLines();
     void DrainInput();  // reads what is waiting and throws it away
     void ReleaseDevice() noexcept;  // stops the event thread, then gives the device up
     void LetGoOfLostDevice() noexcept;  // ReleaseDevice for a device that is gone
@@ -101,6 +105,11 @@ private:
     TComTransferObserver* observer_ = nullptr;
     std::unique_ptr<TComThread> thread_;
     bool releasing_ = false;  // ReleaseDevice is under way (it may serve a last drain)
+    static constexpr int kModemStatusFailuresToGiveUp = 3;
+    struct TModemStatusFailures {
+        int systemCode = 0;
+        int count = 0;  // since Open; a failure with another code starts again at one
+    } modemStatusFailures_;
 };
 
 // The device path of a port name. POSIX: "/..." as it stands, COMn is /dev/ttyS<n-1> (any

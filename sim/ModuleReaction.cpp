@@ -47,7 +47,7 @@ TReaction React(const std::vector<std::uint8_t>& frame, const TRadioSettings& st
     std::vector<std::uint8_t> answer;
     if (!IsWrite(frame)) {
         answer = ConfigurationReply(state);
-    } else if (faults.fault == Fault::WrongAck) {
+    } else if (faults.fault == Fault::WrongAck || (faults.fault == Fault::WrongRateAck && frame[2] == cmdWriteSerialRate)) {
         answer = {'N', 'O', '\r', '\n'};
     } else {
         answer.assign(kAcknowledgement.begin(), kAcknowledgement.end());

@@ -98,6 +98,9 @@ const std::map<std::string, TOptionSpec>& OptionSpecs()
         {"--wrong-ack", {false, [](TSimOptions& o, const std::string&, const std::string&) {
              o.fault = Fault::WrongAck;
          }}},
+        {"--wrong-rate-ack", {false, [](TSimOptions& o, const std::string&, const std::string&) {
+             o.fault = Fault::WrongRateAck;
+         }}},
         {"--garbage", {true, [](TSimOptions& o, const std::string& n, const std::string& v) {
              const auto colon = v.find(':');
              if (colon == std::string::npos)
@@ -116,7 +119,7 @@ const std::map<std::string, TOptionSpec>& OptionSpecs()
 bool IsFaultOption(const std::string& name)
 {
     return name == "--silent" || name == "--short" || name == "--late" || name == "--extra" || name == "--wrong-ack"
-        || name == "--garbage" || name == "--hang-up-on-frame";
+        || name == "--wrong-rate-ack" || name == "--garbage" || name == "--hang-up-on-frame";
 }
 
 }  // namespace
@@ -189,6 +192,8 @@ Faults (one at a time):
   --late MS            answer MS milliseconds late
   --extra HEX          append these bytes to each answer (e.g. 0D0A)
   --wrong-ack          acknowledge writes with "NO\r\n" and ignore them
+  --wrong-rate-ack     take the channel and the paired rate, but answer the
+                       serial rate with "NO\r\n" and keep the old one
   --garbage BYTES:MS   while idle, send BYTES random bytes every MS milliseconds
   --hang-up-on-frame   hang up the line when the next frame is heard, then
                        offer a new device a second later

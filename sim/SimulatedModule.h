@@ -21,6 +21,7 @@ public:
         LateReply,       // answers after `lateDelay`
         ExtraBytes,      // appends `extraBytes` after each answer
         WrongAck,        // acknowledges writes with "NO\r\n" (and does not apply them)
+        WrongRateAck,    // applies channel and paired rate, answers the serial rate "NO\r\n" and keeps it
         GarbageWhileIdle,  // sends `garbageBytes` random bytes every `garbageInterval`
         HangUpOnFrame,   // closes the master when the next frame is heard (the tty hangs up)
     };
@@ -67,7 +68,7 @@ public:
     void SetGarbage(int bytesPerBurst, std::chrono::milliseconds interval);
 
     // Faults shape the normal answers. Silent applies no write; WrongAck applies no write and
-    // answers reads normally; HangUpOnFrame acts once, at whatever line speed.
+    // answers reads normally; WrongRateAck applies every write but the serial rate's; HangUpOnFrame acts once, at whatever line speed.
     //
     // Scripted answers: each frame heard takes the next queued answer in place of its normal
     // one; std::nullopt means "stay silent for this frame". Applies nothing for write frames

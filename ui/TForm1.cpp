@@ -11,6 +11,7 @@
 
 #include "protocol/ChannelPlan.h"
 #include "protocol/RateTable.h"
+#include "operations/StatusTexts.h"
 #include "ui/FormLayout.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowFonts.h"
@@ -201,9 +202,13 @@ void TForm1::SetReadButtonEnabled(bool enabled)
     Button1.setEnabled(enabled);
 }
 
+// After a good read the channel is told with the status, so that a screen reader says it
+// without the focus leaving "Odczyt" (the channel list has been set by then).
 void TForm1::SetStatusText(const std::string& text)
 {
-    Label4.SetCaption(QString::fromStdString(text));
+    const bool channelRead = text == kStatusReadOk;
+    Label4.SetCaption(QString::fromStdString(text),
+                      channelRead ? Label3.Caption() + QLatin1Char(' ') + ComboBox2.currentText() : QString());
 }
 
 void TForm1::RepaintNow()

@@ -37,10 +37,11 @@ TStatusLabel::TStatusLabel(QWidget* parent)
     (void)factoryInstalled;
 }
 
-void TStatusLabel::SetCaption(const QString& caption)
+void TStatusLabel::SetCaption(const QString& caption, const QString& detail)
 {
     if (caption == Caption())
         return;
+    setAccessibleDescription(detail);  // before the text, which the reader reads it with
     TLabel::SetCaption(caption);  // fires the name change
     if (!caption.isEmpty()) {
         QAccessibleEvent shown(this, QAccessible::ObjectShow);

@@ -17,6 +17,7 @@ class TStatusLabel : public TLabel {
 public:
     explicit TStatusLabel(QWidget* parent);
 
-    // The same text again does nothing, and is not spoken again.
-    void SetCaption(const QString& caption);
+    // The same text again does nothing, and is not spoken again. `detail`, which the screen
+    // does not show, is the notification's description: the reader says it after the text.
+    void SetCaption(const QString& caption, const QString& detail = {});
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QByteArray>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -158,6 +159,13 @@ void TComComboBox::showPopup() {
     if (comProperty_ == cpPort)
         RefreshEntries();
     TDropDownList::showPopup();
+}
+
+void TComComboBox::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (comProperty_ == cpPort && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        RefreshEntries();
+    TDropDownList::focusInEvent(event);
 }
 
 void TComComboBox::RefreshEntries() {

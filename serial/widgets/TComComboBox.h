@@ -11,6 +11,7 @@
 
 #include "serial/widgets/TDropDownList.h"
 
+class QFocusEvent;
 class TComPort;
 class TPortDescriber;
 class TPortSource;
@@ -18,8 +19,9 @@ class TPortSource;
 // The port selector: a drop-down list (no typing) of the machine's serial ports, bound to a port
 // object. A user's pick that moves the selection is written to the port object's Port first; only
 // then OnChange runs. Taking the entry that is already selected is no pick. The list is read when
-// ComProperty becomes cpPort and again each time the user opens it, so that it follows what is
-// plugged in; no device is opened for it.
+// ComProperty becomes cpPort and again each time the user opens it or moves the keyboard focus to
+// it, so that it follows what is plugged in and the arrow keys pick from what is there; no device
+// is opened for it.
 //
 // The open list draws each entry as its name followed by what the system tells of the device
 // ("ttyUSB0 — FT232R USB UART (FTDI)"), read with the list, and is widened to its longest line;
@@ -78,6 +80,12 @@ public:
     // thrown by OnChange): the window routes it to the error box. No exception ever leaves a Qt
     // slot.
     std::function<void(const std::exception& failure)> OnFailure;
+
+protected:
+    // The list read again in the same way when the keyboard focus comes to the selector (Tab, a
+    // click, code); not when it comes back with the window's activation or as a popup closes,
+    // which are no moves to it.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     std::vector<std::string> ReadPortList() const;

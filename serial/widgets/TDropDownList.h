@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QString>
 
 class QKeyEvent;
 class QWheelEvent;
@@ -13,6 +14,10 @@ class QWheelEvent;
 // Qt's `activated` also fires for such a re-take. A move is told from it by the index the box
 // showed when the user's input began (the list opened, a key or the wheel on the closed box):
 // whatever code or an earlier pick settled it on.
+//
+// Every change of the shown entry, by the user or by code, is told to the accessibility bus as
+// the list's text changing (DropDownListAccessible.h), so that a screen reader speaks the new
+// entry while the list has the focus.
 class TDropDownList : public QComboBox {
     Q_OBJECT
 public:
@@ -29,6 +34,8 @@ protected:
 
 private:
     void Activated(int index);
+    void TellShownEntry();
 
     int settled_ = -1;
+    QString told_;  // the entry the accessibility bus was last told of
 };

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +34,10 @@ struct TOutcomeCase {
     std::optional<int> channel;
     std::string message;  // a part of the message
     bool hint = false;    // a hint comes with it (each platform's own table)
+    std::optional<std::uint32_t> rate = std::nullopt;  // the rate the module is known to hold
 };
+
+inline void PrintTo(const TOutcomeCase& c, std::ostream* out) { *out << c.name; }
 
 inline std::jthread Nothing(TSimulatedModule&) { return {}; }
 
@@ -61,6 +65,45 @@ inline std::jthread ReplyInTwoParts(TSimulatedModule& module)
     });
 }
 
+// Takes the channel and the paired rate, then answers the serial rate with `third`.
+inline std::function<std::jthread(TSimulatedModule&)> ThirdAcknowledgement(Bytes third)
+{
+    return [third](TSimulatedModule& module) {
+        for (int frame = 0; frame < 2; ++frame)
+            module.QueueAnswer(Bytes(kAcknowledgement.begin(), kAcknowledgement.end()), /*applyWrites=*/true);
+        module.QueueAnswer(third, /*applyWrites=*/false);
+        return std::jthread();
+    };
+}
+
+// The first read frame at the module's rate goes unanswered.
+inline std::jthread SilentOnce(TSimulatedModule& module)
+{
+    module.QueueAnswer(std::nullopt);
+    return {};
+}
+
+// Takes the write, then says "OK\r\n" once more a moment after the last acknowledgement, as a
+// module that repeats itself does: a verification read must not take it for its answer.
+inline std::jthread RepeatsTheLastAcknowledgement(TSimulatedModule& module)
+{
+    return std::jthread([&module] {
+        if (!module.WaitForFrames(3, 5s))
+            return;
+        std::this_thread::sleep_for(5ms);
+        module.Send(Bytes(kAcknowledgement.begin(), kAcknowledgement.end()));
+    });
+}
+
+// Takes the write and acknowledges it, then leaves the verification's first read unanswered.
+inline std::jthread VerificationSilentOnce(TSimulatedModule& module)
+{
+    for (int frame = 0; frame < 3; ++frame)
+        module.QueueAnswer(Bytes(kAcknowledgement.begin(), kAcknowledgement.end()), /*applyWrites=*/true);
+    module.QueueAnswer(std::nullopt);
+    return {};
+}
+
 inline std::jthread IgnoresWrites(TSimulatedModule& module)
 {
     for (int frame = 0; frame < 3; ++frame)
@@ -68,38 +111,79 @@ inline std::jthread IgnoresWrites(TSimulatedModule& module)
     return {};
 }
 
-// The rows where the module answers, or does not: the same outcome on every platform.
+// The rows where the module answers, or does not: the same outcome on every platform. The
+// fields are only what the module is known to hold: a failed read or write leaves them null,
+// never the rate tried or the values asked.
 inline std::vector<TOutcomeCase> ModuleOutcomeCases()
 {
-    return {TOutcomeCase{"ReadGood", {"read", "--rate", "1200"}, Nothing, 0, "ok", 39, "Odczyt udany."},
+    const std::vector<std::string> write{"write", "--rate", "1200", "--channel", "12"};
+    const auto with = [](std::vector<std::string> arguments, const std::vector<std::string>& more) {
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    return {TOutcomeCase{"ReadGood", {"read", "--rate", "1200"}, Nothing, 0, "ok", 39, "Odczyt udany.", false, 1200},
         TOutcomeCase{"ReadSilent", {"read", "--rate", "1200"}, WithFault(Fault::Silent), 1, "module-failed",
                      std::nullopt, "Odczyt nieudany!"},
         TOutcomeCase{"ReadAtAnotherRate", {"read", "--rate", "9600"}, Nothing, 1, "module-failed", std::nullopt,
                      "Odczyt nieudany!"},
         TOutcomeCase{"ReadShort", {"read", "--rate", "1200"}, WithFault(Fault::ShortReply, 3), 1, "module-failed",
                      std::nullopt, "Odczyt nieudany!"},
+        TOutcomeCase{"ReadRetriedAfterSilence", {"read", "--rate", "1200", "--retries", "1"}, SilentOnce, 0, "ok", 39,
+                     "Odczyt udany.", false, 1200},
         TOutcomeCase{"ReadReplyInTwoParts", {"read", "--rate", "1200"}, ReplyInTwoParts, 0, "ok", 39,
-                     "Odczyt udany."},
-        TOutcomeCase{"WriteGood", {"write", "--rate", "1200", "--channel", "12"}, Nothing, 0, "ok", 12,
+                     "Odczyt udany.", false, 1200},
+        TOutcomeCase{"WriteGood", write, Nothing, 0, "ok", 12, "Zapis udany.", false, 1200},
+        TOutcomeCase{"WriteSilent", write, WithFault(Fault::Silent), 1, "module-failed", std::nullopt,
+                     "Zapis nieudany!"},
+        TOutcomeCase{"WriteShortAck", write, WithFault(Fault::ShortReply, 3), 1, "module-failed", std::nullopt,
+                     "Zapis nieudany!"},
+        TOutcomeCase{"WriteWrongAck", write, WithFault(Fault::WrongAck), 1, "module-failed", std::nullopt,
+                     "Zapis nieudany!"},
+        // The third answer does not decide the write's success, but only "OK\r\n" says the rate was taken.
+        TOutcomeCase{"WriteWrongThirdAck", with(write, {"--new-rate", "9600"}), WithFault(Fault::WrongRateAck), 0,
+                     "ok", 12, "Zapis udany."},
+        TOutcomeCase{"WriteShortThirdAck", with(write, {"--new-rate", "9600"}), ThirdAcknowledgement({'O', 'K', '\r'}),
+                     0, "ok", 12, "Zapis udany."},
+        TOutcomeCase{"WriteThirdAckWithAnotherEnd", write, ThirdAcknowledgement({'O', 'K', '\n', '\r'}), 0, "ok", 12,
                      "Zapis udany."},
-        TOutcomeCase{"WriteSilent", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::Silent), 1,
-                     "module-failed", 12, "Zapis nieudany!"},
-        TOutcomeCase{"WriteShortAck", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::ShortReply, 3),
-                     1, "module-failed", 12, "Zapis nieudany!"},
-        TOutcomeCase{"WriteWrongAck", {"write", "--rate", "1200", "--channel", "12"}, WithFault(Fault::WrongAck), 1,
-                     "module-failed", 12, "Zapis nieudany!"},
-        TOutcomeCase{"WriteVerifyGood", {"write", "--rate", "1200", "--channel", "12", "--verify"}, Nothing, 0, "ok",
-                     12, "Odczyt udany."},
+        // The module kept 1200 bit/s: the read at 9600 fails, the acknowledged channel stands.
+        TOutcomeCase{"WriteWrongThirdAckVerify", with(write, {"--new-rate", "9600", "--verify"}),
+                     WithFault(Fault::WrongRateAck), 1, "module-failed", 12, "(verification)"},
+        TOutcomeCase{"WriteVerifyGood", with(write, {"--verify"}), Nothing, 0, "ok", 12, "Odczyt udany.", false, 1200},
+        TOutcomeCase{"WriteVerifyAfterBytesPastTheLastAck", with(write, {"--verify"}), RepeatsTheLastAcknowledgement, 0,
+                     "ok", 12, "Odczyt udany.", false, 1200},
+        TOutcomeCase{"WriteVerifyRetried", with(write, {"--verify", "--retries", "1"}), VerificationSilentOnce, 0, "ok",
+                     12, "Odczyt udany.", false, 1200},
         TOutcomeCase{"WriteVerifyNewRate", {"write", "--rate", "1200", "--channel", "80", "--new-rate", "9600",
-                     "--verify"}, Nothing, 0, "ok", 80, "Odczyt udany."},
+                     "--verify"}, Nothing, 0, "ok", 80, "Odczyt udany.", false, 9600},
         // The module acknowledges every frame and keeps its old channel.
-        TOutcomeCase{"WriteVerifyIgnored", {"write", "--rate", "1200", "--channel", "12", "--verify"}, IgnoresWrites,
-                     4, "mismatch", 39, "not 12"},
-        TOutcomeCase{"ScanGood", {"scan"}, Nothing, 0, "ok", 39, "Odczyt udany."},
+        TOutcomeCase{"WriteVerifyIgnored", with(write, {"--verify"}), IgnoresWrites, 4, "mismatch", 39, "not 12",
+                     false, 1200},
+        TOutcomeCase{"ScanGood", {"scan"}, Nothing, 0, "ok", 39, "Odczyt udany.", false, 1200},
         TOutcomeCase{"ScanSilent", {"scan"}, WithFault(Fault::Silent), 1, "module-failed", std::nullopt,
-                     "No answer"},
+                     "No answer at 9600, 4800, 2400 or 1200 bit/s."},
         TOutcomeCase{"ScanShort", {"scan"}, WithFault(Fault::ShortReply, 15), 1, "module-failed", std::nullopt,
-                     "No answer"}};
+                     "Incomplete answer at 1200 bit/s (15 of 16 bytes)."}};
+}
+
+// The value of `option` in `arguments`, if given.
+inline std::optional<std::string> ValueOf(const std::vector<std::string>& arguments, const std::string& option)
+{
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == option)
+            return arguments[i + 1];
+    }
+    return std::nullopt;
+}
+
+// What a line of `arguments` must show as asked: a write's channel, frequency and new rate, or null.
+inline nlohmann::json RequestedBy(const std::vector<std::string>& arguments)
+{
+    if (arguments.front() != "write")
+        return nullptr;
+    const int channel = std::stoi(*ValueOf(arguments, "--channel"));
+    const std::string rate = ValueOf(arguments, "--new-rate").value_or(*ValueOf(arguments, "--rate"));
+    return {{"frequency", FrequencyFromChannelIndex(channel - 1)}, {"channel", channel}, {"rate", std::stoul(rate)}};
 }
 
 inline std::vector<TOutcomeCase> WithPortFailures(std::vector<TOutcomeCase> cases,
@@ -123,8 +207,14 @@ inline void ExpectOutcome(const TOutcomeCase& c, const TMt307cRun& run, const st
         EXPECT_EQ(json["channel"], *c.channel);
         EXPECT_EQ(json["frequency"], FrequencyFromChannelIndex(*c.channel - 1));
     } else {
-        EXPECT_TRUE(json["channel"].is_null());
+        EXPECT_TRUE(json["channel"].is_null()) << json["channel"];
+        EXPECT_TRUE(json["frequency"].is_null()) << json["frequency"];
     }
+    if (c.rate)
+        EXPECT_EQ(json["rate"], *c.rate);
+    else
+        EXPECT_TRUE(json["rate"].is_null()) << json["rate"];
+    EXPECT_EQ(json["requested"], RequestedBy(c.arguments)) << json["requested"];
     EXPECT_NE(json["message"].get<std::string>().find(c.message), std::string::npos) << json["message"];
     EXPECT_EQ(!json["hint"].is_null(), c.hint) << json["hint"];
     if (c.outcome == "port-failed") {

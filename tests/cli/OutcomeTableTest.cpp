@@ -66,6 +66,41 @@ TEST(CommandOutcomes, WriteSendsTheFramesAtThePresentRateAndLeavesTheModuleAtThe
     EXPECT_EQ(module->SerialRate(), 4800u);
 }
 
+// A failed write's line says what was asked and that the module's state is unknown; a write
+// whose rate was not acknowledged says the rate only as asked.
+TEST(CommandOutcomes, TextLineOfAWriteNeverGivesWhatWasAskedAsTheModulesState)
+{
+    struct TCase {
+        Fault fault;
+        int exitCode;
+        std::string line;  // after "<port>: "
+    };
+    for (const TCase& c : {
+             TCase{Fault::WrongAck, 1, "asked channel 10, 418500000 Hz, 9600 bit/s (the module's state is unknown), "
+                                       "Zapis nieudany!"},
+             TCase{Fault::WrongRateAck, 0, "channel 10, 418500000 Hz, asked 9600 bit/s (not confirmed by the module), "
+                                           "Zapis udany."},
+             TCase{Fault::None, 0, "channel 10, 418500000 Hz, 9600 bit/s, Zapis udany."}}) {
+        const auto module = StartModule(1200, 44);
+        module->SetFault(c.fault);
+        const TMt307cRun run = RunMt307c({"write", "--port", module->DevicePath(), "--rate", "1200", "--channel", "10",
+                                          "--new-rate", "9600"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_EQ(run.output, module->DevicePath() + ": " + c.line + "\n");
+    }
+}
+
+// --retries repeats reads, never a write: a silent module hears each write frame once.
+TEST(CommandOutcomes, RetriesNeverRepeatAWrite)
+{
+    const auto module = StartModule(1200, 44);
+    module->SetFault(Fault::Silent);
+    const TMt307cRun run = RunMt307c({"write", "--port", module->DevicePath(), "--rate", "1200", "--channel", "10",
+                                      "--verify", "--retries", "2", "--json"});
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(module->Heard().size(), 3u);
+}
+
 // Another program holds the port: every command says so with the busy hint, exit 3.
 TEST(CommandOutcomes, HeldPortIsAPortFailureWithTheBusyHint)
 {
@@ -116,6 +151,10 @@ TEST(CommandOutcomes, BadArgumentsOpenNoPort)
         {{"read", "--port", port, "--rate", "2000"}, "--rate '2000'"},
         {{"scan", "--port", port, "--loud"}, "'--loud'"},
         {{"read", "--port", port, "--port", port, "--rate", "1200"}, "--port"},
+        {{"read", "--port", port, "--rate", "1200", "--retries", "101"}, "--retries '101'"},
+        {{"scan", "--port", port, "--retries", "two"}, "--retries 'two'"},
+        {{"scan", "--port", port, "--rate-hint", "2000"}, "--rate-hint '2000'"},
+        {{"read", "--port", port, "--rate", "1200", "--rate-hint", "1200"}, "--rate-hint: not an option of read"},
     });
 }
 

@@ -69,7 +69,7 @@ TEST(SeveralPorts, OneSilentModuleHoldsUpNoOther)
     EXPECT_EQ(process.Finish(), 1);
     const auto lines = process.OutputLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], silent->DevicePath() + ": 1200 bit/s, Odczyt nieudany!");
+    EXPECT_EQ(lines[2], silent->DevicePath() + ": Odczyt nieudany!");
 }
 
 TEST(SeveralPorts, JsonKeepsTheOrderGivenAndTheHighestCodeWins)

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -246,6 +248,25 @@ void PrintTo(const RefreshCase& c, std::ostream* os) {
     *os << c.title;
 }
 
+// `readAgain` (the list opening, the focus coming) over the case's ports at that moment: the list
+// as the case expects it, read once, and the port object and the handlers as they were.
+void ExpectReadAgain(TComComboBox& selector, const RefreshCase& c, FakePortSource& source, const TComPort& port,
+                     const Handlers& handlers, const std::function<void()>& readAgain) {
+    const std::string portName = port.Port();
+    const int changes = handlers.changes;
+    const int listings = source.openCalls;
+
+    source.SetPorts(c.atOpening);
+    readAgain();
+
+    EXPECT_EQ(Entries(selector), c.entries);
+    EXPECT_EQ(selector.ItemIndex(), c.selected);
+    EXPECT_EQ(port.Port(), portName);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(handlers.changes, changes);
+    EXPECT_EQ(source.openCalls, listings + 1);
+}
+
 class SelectorRefresh : public SelectorTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 TEST_P(SelectorRefresh, OpeningTheListReadsItAgainAndKeepsThePortObjectAsItIs) {
@@ -254,36 +275,114 @@ TEST_P(SelectorRefresh, OpeningTheListReadsItAgainAndKeepsThePortObjectAsItIs) {
     ShowWithFocus(selector);
     if (c.picked >= 0)
         Pick(selector, Input::MouseInList, c.picked);
-    const std::string portName = port_.Port();
-    const int changes = handlers_.changes;
-    const int listings = source_.openCalls;
+    ExpectReadAgain(selector, c, source_, port_, handlers_, [&selector] { OpenList(selector, Opening::Click); });
+}
 
-    source_.SetPorts(c.atOpening);
-    OpenList(selector, Opening::Click);
+// The same rules whether the list is read as it opens or as the selector gets the focus.
+const RefreshCase kRefreshCases[] = {
+    RefreshCase{"NothingAtStartThenPluggedIn", {}, -1, {"ttyUSB0"}, {"ttyUSB0"}, -1},
+    RefreshCase{"PluggedInIsListed", {"ttyS1"}, -1, {"ttyUSB0", "ttyS1"}, {"ttyS1", "ttyUSB0"}, -1},
+    RefreshCase{"SelectedStaysSelectedWhereverItMoves", {"ttyS1", "ttyUSB0"}, 1,
+                {"ttyS1", "ttyUSB0", "ttyACM0"}, {"ttyACM0", "ttyS1", "ttyUSB0"}, 2},
+    RefreshCase{"SelectedPulledOutSelectsNothing", {"ttyS1", "ttyUSB0"}, 1, {"ttyS1"}, {"ttyS1"}, -1},
+    RefreshCase{"StoredPortsDeviceAppearsSelected", {"ttyUSB0"}, -1, {"ttyUSB0", "ttyS0"},
+                {"ttyS0", "ttyUSB0"}, 0},
+    RefreshCase{"SameListKeepsThePick", {"COM1", "COM2"}, 1, {"COM1", "COM2"}, {"COM1", "COM2"}, 1},
+    RefreshCase{"SecondOfTwoEqualNamesStaysSecond", {"COM2", "COM2"}, 1, {"COM2", "COM3", "COM2"},
+                {"COM2", "COM2", "COM3"}, 1},
+    RefreshCase{"AllPulledOut", {"ttyS0", "ttyUSB0"}, 1, {}, {}, -1},
+};
 
-    EXPECT_EQ(Entries(selector), c.entries);
-    EXPECT_EQ(selector.ItemIndex(), c.selected);
-    EXPECT_EQ(port_.Port(), portName);
-    EXPECT_FALSE(port_.Connected());
-    EXPECT_EQ(handlers_.changes, changes);
-    EXPECT_EQ(source_.openCalls, listings + 1);
+INSTANTIATE_TEST_SUITE_P(
+    Listings, SelectorRefresh, ::testing::ValuesIn(kRefreshCases),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// The selector in a window after a button, as in the form, so that the focus can come to it.
+class SelectorInWindow : public SelectorTest {
+protected:
+    ~SelectorInWindow() override {
+        if (selector_)
+            selector_->setParent(nullptr);  // the fixture's to delete, not the window's
+    }
+
+    // Shown and active with the focus on the button.
+    void Place(TComComboBox& selector) {
+        button_ = new QPushButton(QStringLiteral("Odczyt"), &window_);
+        selector.setParent(&window_);
+        selector.move(0, 40);
+        QWidget::setTabOrder(button_, &selector);
+        window_.resize(300, 120);
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+        button_->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(button_->hasFocus());
+    }
+
+    QWidget window_;
+    QPushButton* button_ = nullptr;
+};
+
+class SelectorFocusRefresh : public SelectorInWindow, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(SelectorFocusRefresh, TabToTheSelectorReadsTheListAgainAndKeepsThePortObjectAsItIs) {
+    const RefreshCase& c = GetParam();
+    TComComboBox& selector = StartUpOver(c.atStart);
+    Place(selector);
+    if (c.picked >= 0) {
+        selector.setFocus(Qt::OtherFocusReason);
+        Pick(selector, Input::MouseInList, c.picked);
+        button_->setFocus(Qt::OtherFocusReason);
+    }
+    ExpectReadAgain(selector, c, source_, port_, handlers_, [this, &selector] {
+        QTest::keyClick(button_, Qt::Key_Tab);
+        ASSERT_TRUE(selector.hasFocus());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Listings, SelectorRefresh,
-    ::testing::Values(
-        RefreshCase{"NothingAtStartThenPluggedIn", {}, -1, {"ttyUSB0"}, {"ttyUSB0"}, -1},
-        RefreshCase{"PluggedInIsListed", {"ttyS1"}, -1, {"ttyUSB0", "ttyS1"}, {"ttyS1", "ttyUSB0"}, -1},
-        RefreshCase{"SelectedStaysSelectedWhereverItMoves", {"ttyS1", "ttyUSB0"}, 1,
-                    {"ttyS1", "ttyUSB0", "ttyACM0"}, {"ttyACM0", "ttyS1", "ttyUSB0"}, 2},
-        RefreshCase{"SelectedPulledOutSelectsNothing", {"ttyS1", "ttyUSB0"}, 1, {"ttyS1"}, {"ttyS1"}, -1},
-        RefreshCase{"StoredPortsDeviceAppearsSelected", {"ttyUSB0"}, -1, {"ttyUSB0", "ttyS0"},
-                    {"ttyS0", "ttyUSB0"}, 0},
-        RefreshCase{"SameListKeepsThePick", {"COM1", "COM2"}, 1, {"COM1", "COM2"}, {"COM1", "COM2"}, 1},
-        RefreshCase{"SecondOfTwoEqualNamesStaysSecond", {"COM2", "COM2"}, 1, {"COM2", "COM3", "COM2"},
-                    {"COM2", "COM2", "COM3"}, 1},
-        RefreshCase{"AllPulledOut", {"ttyS0", "ttyUSB0"}, 1, {}, {}, -1}),
+    Listings, SelectorFocusRefresh, ::testing::ValuesIn(kRefreshCases),
     [](const auto& info) { return std::string(info.param.title); });
+
+// What the arrow keys pick from, after the focus came: the list as it is now.
+TEST_F(SelectorInWindow, TheDownKeyAfterTabPicksFromTheListReadThen) {
+    TComComboBox& selector = StartUpOver({"ttyS1"});
+    Place(selector);
+    selector.SetItemIndex(0);
+    source_.SetPorts({"ttyS1", "ttyUSB0"});
+    QTest::keyClick(button_, Qt::Key_Tab);
+    QTest::keyClick(&selector, Qt::Key_Down);
+    EXPECT_EQ(selector.Text(), "ttyUSB0");
+    EXPECT_EQ(port_.Port(), "ttyUSB0");
+    EXPECT_EQ(handlers_.changes, 1);
+}
+
+// Neither the window's activation, which gives the selector back the focus it had, nor its own
+// list closing is a move to the selector: the list is not read for them.
+TEST_F(SelectorInWindow, NotReadWhenTheFocusComesBackWithTheWindowOrTheClosingList) {
+    TComComboBox& selector = StartUpOver({"ttyS1"});
+    Place(selector);
+    selector.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(selector.hasFocus());
+    const int listings = source_.openCalls;
+    source_.SetPorts({"ttyS1", "ttyUSB0"});
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(selector.hasFocus());
+    EXPECT_EQ(source_.openCalls, listings) << "the activation";
+    EXPECT_EQ(Entries(selector), std::vector<std::string>{"ttyS1"});
+
+    OpenList(selector, Opening::AltDown);
+    CloseList(selector);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(QTest::qWaitFor([&selector] { return selector.hasFocus(); }));
+    EXPECT_EQ(source_.openCalls, listings + 1) << "the opening only";
+}
 
 class SelectorOpening : public SelectorTest, public ::testing::WithParamInterface<Opening> {};
 

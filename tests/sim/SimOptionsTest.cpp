@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Sim, GoodCommandLines,
                 EXPECT_EQ(o.extraBytes, (std::vector<std::uint8_t>{0x0D, 0x0A, 0xFF}));
             }},
         GoodCase{"WrongAck", {"--wrong-ack"}, [](const TSimOptions& o) { EXPECT_EQ(o.fault, Fault::WrongAck); }},
+        GoodCase{"WrongRateAck", {"--wrong-rate-ack"},
+            [](const TSimOptions& o) { EXPECT_EQ(o.fault, Fault::WrongRateAck); }},
         GoodCase{"Garbage", {"--garbage", "8:250"},
             [](const TSimOptions& o) {
                 EXPECT_EQ(o.fault, Fault::GarbageWhileIdle);

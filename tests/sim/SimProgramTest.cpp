@@ -109,7 +109,7 @@ TEST(SimProgram, HelpListsEveryOption)
     const std::string text = program.Output();
     EXPECT_EQ(program.Wait(), 0);
     for (const char* option : {"--frequency", "--channel", "--serial-rate", "--paired-rate", "--wire-time",
-             "--any-speed", "--link", "--silent", "--short", "--late", "--extra", "--wrong-ack", "--garbage",
+             "--any-speed", "--link", "--silent", "--short", "--late", "--extra", "--wrong-ack", "--wrong-rate-ack", "--garbage",
              "--hang-up-on-frame", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
 }

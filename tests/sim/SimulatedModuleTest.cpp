@@ -241,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Sim, Faults,
         FaultCase{"WrongAckWrite", [](TSimulatedModule& m) { m.SetFault(Fault::WrongAck); }, kWriteChannel1,
             {'N', 'O', '\r', '\n'}, {}, false},
         FaultCase{"WrongAckRead", [](TSimulatedModule& m) { m.SetFault(Fault::WrongAck); }, kReadFrame,
-            kDefaultReply, {}, false}),
+            kDefaultReply, {}, false},
+        FaultCase{"WrongRateAckTakesTheChannel", [](TSimulatedModule& m) { m.SetFault(Fault::WrongRateAck); },
+            kWriteChannel1, kOk, {}, true},
+        FaultCase{"WrongRateAckRefusesTheSerialRate", [](TSimulatedModule& m) { m.SetFault(Fault::WrongRateAck); },
+            WriteFrame(0x1E, 9600), {'N', 'O', '\r', '\n'}, {}, false}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleOnLine, SendsGarbageWhileIdleUntilTheFaultIsCleared)

@@ -121,7 +121,7 @@ TEST_F(CliUnderWine, OneSilentModuleHoldsUpNoOther)
     EXPECT_EQ(process.Finish(), 1) << process.Errors();
     const std::vector<std::string> lines = process.OutputLines();
     ASSERT_EQ(lines.size(), 3u) << process.Output();
-    EXPECT_EQ(lines[2], "COM1: 1200 bit/s, Odczyt nieudany!");
+    EXPECT_EQ(lines[2], "COM1: Odczyt nieudany!");
 }
 
 // Bad arguments: exit 2 and one line naming the argument, before any port is opened; the same

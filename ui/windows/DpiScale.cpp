@@ -1,15 +1,8 @@
 #include "ui/windows/DpiScale.h"
 
-namespace {
+#include "serial/widgets/windows/SystemMetrics.h"
 
-// Looked up at each call, not imported, so that the exe still starts on Windows 7; user32 is
-// always loaded.
-template <typename Function>
-Function User32Function(const char* name)
-{
-    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
-}
+namespace {
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);

@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "protocol/ChannelPlan.h"
 #include "protocol/RateTable.h"
+#include "serial/widgets/windows/SystemMetrics.h"
 #include "serial/windows/WideText.h"
 #include "ui/FormLayout.h"
 #include "ui/WindowPlacement.h"
@@ -96,12 +98,20 @@ void TForm1::CreateFrame(HWND owner)
     FitFrame(kFrameLeft, kFrameTop);
     ::SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    SetIcons();
+}
 
+// Not shared: the system's cache of shared icons answers with the first size it loaded,
+// whatever size is asked for.
+void TForm1::SetIcons()
+{
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    for (const auto& [kind, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
-        const int pixels = ::GetSystemMetrics(size);
-        if (HANDLE icon = ::LoadImageW(instance, L"MAINICON", IMAGE_ICON, pixels, pixels, LR_SHARED))
-            ::SendMessageW(handle_, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    for (auto [kind, size, icon] : {std::tuple{ICON_BIG, SM_CXICON, &bigIcon_}, std::tuple{ICON_SMALL, SM_CXSMICON, &smallIcon_}}) {
+        const int pixels = SystemMetricForDpi(size, scale_.dpi);
+        if (TIcon loaded{static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, pixels, pixels, 0))}) {
+            ::SendMessageW(handle_, WM_SETICON, kind, reinterpret_cast<LPARAM>(loaded.get()));
+            *icon = std::move(loaded);  // the one before is no longer shown
+        }
     }
 }
 
@@ -114,6 +124,7 @@ void TForm1::CreateControls()
     Label1.Create(handle_, scale_(kFormLayout.portCaption.x), scale_(kFormLayout.portCaption.y), font);
     Label1.SetCaption(L"Port szeregowy:");
     ComComboBox1.Create(handle_, kIdComComboBox1, Scaled(scale_, kFormLayout.portBox), scale_(kItemHeight), font);
+    ComComboBox1.SetDpi(scale_.dpi);
     Button1.Create(handle_, kIdButton1, L"Odczyt", Scaled(scale_, kFormLayout.readButton), font);
     Button2.Create(handle_, kIdButton2, L"Zapis", Scaled(scale_, kFormLayout.writeButton), font);
     Label2.Create(handle_, scale_(kFormLayout.rateCaption.x), scale_(kFormLayout.rateCaption.y), font);
@@ -147,6 +158,7 @@ void TForm1::Rescale(int dpi)
     Label3.Place(scale_(kFormLayout.channelCaption.x), scale_(kFormLayout.channelCaption.y), font);
     Label4.Place(scale_(kFormLayout.status.x), scale_(kFormLayout.status.y), statusFont.Handle());
     ComComboBox1.Place(Scaled(scale_, kFormLayout.portBox), scale_(kItemHeight), font);
+    ComComboBox1.SetDpi(dpi);  // in its new font
     PlaceButton(Button1.Handle(), Scaled(scale_, kFormLayout.readButton), font);
     PlaceButton(Button2.Handle(), Scaled(scale_, kFormLayout.writeButton), font);
     ComboBox1.Place(Scaled(scale_, kFormLayout.rateBox), scale_(kItemHeight), font);
@@ -154,6 +166,7 @@ void TForm1::Rescale(int dpi)
     // The controls hold the new fonts now: the old ones can go.
     windowFont_ = std::move(windowFont);
     statusFont_ = std::move(statusFont);
+    SetIcons();
 }
 
 void TForm1::FitFrame(int left, int top)
@@ -239,7 +252,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND: {
         const WORD notification = HIWORD(wParam);
         switch (LOWORD(wParam)) {
-        case kIdComComboBox1: ComComboBox1.HandleCommand(notification); break;
+        case kIdComComboBox1:
+            // The focus an activation gives back is no move to the selector: its list is not read.
+            if (notification != CBN_SETFOCUS || !givingFocusBack_)
+                ComComboBox1.HandleCommand(notification);
+            break;
         case kIdButton1: Button1.HandleCommand(notification); break;
         case kIdButton2: Button2.HandleCommand(notification); break;
         case kIdComboBox1: ComboBox1.HandleCommand(notification); break;
@@ -268,10 +285,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == WA_INACTIVE) {
             if (const HWND focus = Child(handle_, ::GetFocus()))
                 focus_ = focus;
-        } else if (focus_ && ::IsWindowEnabled(focus_)) {
-            ::SetFocus(focus_);
         } else {
-            ::SetFocus(ComComboBox1.Handle());
+            givingFocusBack_ = true;
+            ::SetFocus(focus_ && ::IsWindowEnabled(focus_) ? focus_ : ComComboBox1.Handle());
+            givingFocusBack_ = false;
         }
         return 0;
     case WM_DPICHANGED: {

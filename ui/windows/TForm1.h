@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "operations/FormHandlers.h"
 #include "operations/FormView.h"
@@ -52,6 +54,12 @@ private:
     HWND handle_ = nullptr;
     TAccessibilityServices accessibility_;
     std::optional<TLiveRegion> statusLiveRegion_;  // while the status label exists
+    struct TIconDeleter {
+        void operator()(HICON icon) const { ::DestroyIcon(icon); }
+    };
+    using TIcon = std::unique_ptr<std::remove_pointer_t<HICON>, TIconDeleter>;
+    TIcon bigIcon_;  // the window's icons at its density, kept while the window shows them
+    TIcon smallIcon_;
 
 public:
     TComPort ComPort1;
@@ -86,6 +94,10 @@ private:
     TFormHandlers handlers_{ComPort1, *this};
     bool quitsWhenClosed_ = false;
     HWND focus_ = nullptr;  // the control to give the focus back to when the window is activated
+    bool givingFocusBack_ = false;  // the activation is giving focus_ its focus back
+
+    // The window's icons loaded at its density.
+    void SetIcons();
 
     void CreateFrame(HWND owner);
     void CreateControls();

@@ -12,6 +12,7 @@
 #include "serial/PortListRefresh.h"
 #include "serial/PortListing.h"
 #include "serial/TComPort.h"
+#include "serial/widgets/windows/SystemMetrics.h"
 
 namespace {
 
@@ -89,6 +90,16 @@ void TComComboBox::FillEntries(std::vector<std::string> names)
 
 void TComComboBox::ListOpening()
 {
+    RefreshEntries();
+}
+
+void TComComboBox::FocusGained()
+{
+    RefreshEntries();
+}
+
+void TComComboBox::RefreshEntries()
+{
     if (comProperty_ != cpPort)
         return;
     const std::string portName = comPort_ ? comPort_->Port() : std::string();
@@ -157,6 +168,12 @@ void TComComboBox::ClearEntryNames()
     namedEntries_ = 0;
 }
 
+void TComComboBox::SetDpi(int dpi)
+{
+    dpi_ = dpi;
+    FitOpenListWidth();
+}
+
 // The open list is as wide as its longest line needs (the field keeps its own width), within
 // the screen's work area.
 void TComComboBox::FitOpenListWidth()
@@ -175,13 +192,15 @@ void TComComboBox::FitOpenListWidth()
     ::SelectObject(dc, before);
     ::ReleaseDC(Handle(), dc);
     // A pixel of margin either side of the text, as the system draws it, and the list's border.
-    int width = static_cast<int>(widest) + 2 + 2 * ::GetSystemMetrics(SM_CXBORDER);
+    int width = static_cast<int>(widest) + 2 + 2 * SystemMetricForDpi(SM_CXBORDER, dpi_);
     if (Count() > kVisibleEntries)
-        width += ::GetSystemMetrics(SM_CXVSCROLL);
+        width += SystemMetricForDpi(SM_CXVSCROLL, dpi_);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor))
         width = std::min(width, static_cast<int>(monitor.rcWork.right - monitor.rcWork.left));
+    // Wine ignores a width narrower than the open list already is: back to the field's first.
+    ::SendMessageW(Handle(), CB_SETDROPPEDWIDTH, 1, 0);
     ::SendMessageW(Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 

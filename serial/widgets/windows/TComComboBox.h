@@ -16,8 +16,9 @@ class TPortSource;
 // The port selector on Windows: a drop-down list of the serial ports that the system lists
 // (through a TPortSource), bound to a port object. A user's pick that moves the selection is
 // written to the port object's Port first; only then OnChange runs. The list is read when
-// ComProperty becomes cpPort and again each time the user opens it, so that it follows what is
-// plugged in (the rules of serial/PortListRefresh.h); no device is opened for it.
+// ComProperty becomes cpPort and again each time the user opens it or the control gets the
+// keyboard focus, so that it follows what is plugged in and the arrow keys pick from what is
+// there (the rules of serial/PortListRefresh.h); no device is opened for it.
 //
 // The open list draws each entry as its name followed by the device's friendly name
 // ("COM5 — USB-SERIAL CH340"), read with the list, and is widened to its longest line. The
@@ -58,6 +59,10 @@ public:
     // given through the one before; the owner does so before the control or the service goes.
     void SetEntryAnnotations(IAccPropServices* annotations);
 
+    // The density of the window the control is on (0: the system's): the open list's width is
+    // measured at it, at once and with each reading of the list.
+    void SetDpi(int dpi);
+
     // From the parent's WM_DRAWITEM for this control: an entry of the open list as its line, the
     // closed field as the name, in the system's colours.
     void DrawItem(const DRAWITEMSTRUCT& item) const;
@@ -75,12 +80,14 @@ public:
     std::function<void(const std::exception& failure)> OnFailure;
 
 protected:
-    // With cpPort, reads the port list again before the list opens. The selected entry stays
-    // selected while it is listed; when nothing is selected then, the entry of the bound port's
-    // device is. Runs no OnChange and never touches the port object.
+    // With cpPort, both read the port list again. The selected entry stays selected while it is
+    // listed; when nothing is selected then, the entry of the bound port's device is. Runs no
+    // OnChange and never touches the port object.
     void ListOpening() override;
+    void FocusGained() override;
 
 private:
+    void RefreshEntries();
     void FillEntries(std::vector<std::string> names);
     void DescribeEntries();
     void FitOpenListWidth();
@@ -99,4 +106,5 @@ private:
     TComProperty comProperty_ = cpNone;
     bool autoApply_ = false;
     TComPort* comPort_ = nullptr;
+    int dpi_ = 0;
 };

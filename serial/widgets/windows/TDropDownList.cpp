@@ -4,7 +4,9 @@ namespace {
 
 // The window's height is the field with its open list: the list's height, not a style, is what
 // limits it to 8 entries. The list keeps whole entries only, so half an entry more (and its
-// border, a pixel above and below) still shows exactly 8.
+// border, a pixel above and below) still shows exactly 8. This holds only without a Common
+// Controls 6 manifest: with visual styles the open list takes its height from CB_SETMINVISIBLE
+// (30 entries by default) and ignores the window's.
 int WindowHeight(const RECT& field, int itemHeight)
 {
     return field.bottom - field.top + kVisibleEntries * itemHeight + itemHeight / 2 + 2;
@@ -106,6 +108,10 @@ void TDropDownList::HandleCommand(WORD notification)
 {
     if (notification == CBN_DROPDOWN) {
         ListOpening();
+        return;
+    }
+    if (notification == CBN_SETFOCUS) {
+        FocusGained();
         return;
     }
     if (notification != CBN_SELCHANGE)

@@ -49,6 +49,8 @@ protected:
     // The list is about to open (CBN_DROPDOWN: a click, Alt+Down or F4); the entries may still
     // change here, before the list is sized and shown.
     virtual void ListOpening() {}
+    // The control got the keyboard focus (CBN_SETFOCUS), before any key reaches it.
+    virtual void FocusGained() {}
 
 private:
     DWORD extraStyle_ = 0;

@@ -3,8 +3,11 @@
 
 #include "WindowFixture.h"
 
+#include "FakeAnnotations.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -68,6 +71,8 @@ struct TSeenBox {
     std::wstring text;
     bool mainWindowEnabled = true;
     bool hasStopIcon = false;
+    RECT place{};  // in screen pixels, as it showed
+    HWND textControl = nullptr;
 };
 
 TSeenBox* g_seen = nullptr;  // the timer's view of the test; set only while a box is up
@@ -110,7 +115,9 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
     g_seen->found = true;
     g_seen->owner = ::GetWindow(box, GW_OWNER);
     g_seen->title = TextOf(box);
+    ::GetWindowRect(box, &g_seen->place);
     ::EnumChildWindows(box, &FindStatic, reinterpret_cast<LPARAM>(&g_seen->text));
+    g_seen->textControl = ::GetDlgItem(box, 0xFFFF);  // where a message box keeps its text
     ::EnumChildWindows(box, &FindIcon, reinterpret_cast<LPARAM>(&g_seen->hasStopIcon));
     g_seen->mainWindowEnabled = ::IsWindowEnabled(g_mainWindow) != FALSE;
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -154,6 +161,74 @@ TEST_F(WindowTest, ErrorBoxIsOwnedByTheApplicationWindowAndGivesTheFocusBack)
     form_.reset();
 }
 
+// The form owned by the application window, its failures shown in the real error box.
+class FormWithErrorBoxTest : public WindowTest {
+protected:
+    void CreateAndShowForm()
+    {
+        source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
+        form_ = std::make_unique<TForm1>(
+            application_.Handle(), [this](const std::exception& failure) { box_.Show(failure); }, *source_);
+        ShowForm();
+    }
+
+    TApplicationWindow application_{L"Konfig"};
+    TErrorBox box_{application_.Handle()};
+};
+
+// The box on the form, wherever the form is on the screen, and whole within the screen's work
+// area; its owner stays the application window at 0,0.
+struct TBoxPlaceCase {
+    const char* name;
+    POINT formAt;  // the form's outer top-left corner, in screen pixels
+    bool centred;  // on the form; otherwise only whole within the work area
+};
+
+void PrintTo(const TBoxPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorBoxPlaceTest : public FormWithErrorBoxTest, public testing::WithParamInterface<TBoxPlaceCase> {};
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+TEST_P(ErrorBoxPlaceTest, OpensOnTheFormWithinTheWorkArea)
+{
+    const TBoxPlaceCase& c = GetParam();
+    CreateAndShowForm();
+    ::SetWindowPos(form_->Handle(), nullptr, c.formAt.x, c.formAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Pump();
+    RECT form{};
+    RECT work{};
+    ::GetWindowRect(form_->Handle(), &form);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_GT(std::abs(Centre(form).x - Centre(work).x), 100) << "the form is away from the screen's centre";
+
+    TSeenBox seen;
+    g_seen = &seen;
+    g_mainWindow = form_->Handle();
+    ::SetTimer(nullptr, 0, 50, &AnswerBox);
+    box_.Show("Port Not Open");
+    g_seen = nullptr;
+
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.owner, application_.Handle());
+    if (c.centred) {
+        EXPECT_LE(std::abs(Centre(seen.place).x - Centre(form).x), 1) << seen.place << " on " << form;
+        EXPECT_LE(std::abs(Centre(seen.place).y - Centre(form).y), 1) << seen.place << " on " << form;
+    }
+    EXPECT_GE(seen.place.left, work.left) << seen.place;
+    EXPECT_GE(seen.place.top, work.top) << seen.place;
+    EXPECT_LE(seen.place.right, work.right) << seen.place;
+    EXPECT_LE(seen.place.bottom, work.bottom) << seen.place;
+    form_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormPlaces, ErrorBoxPlaceTest,
+    testing::Values(TBoxPlaceCase{"TopLeft", {40, 30}, true},
+                    // The box centred on a form mostly off the screen's left edge would be cut.
+                    TBoxPlaceCase{"MostlyOffTheLeftEdge", {-300, 200}, false}),
+    [](const testing::TestParamInfo<TBoxPlaceCase>& info) { return std::string(info.param.name); });
+
 // The error box of a read as the technician meets it, for each kind of hint: the message as the
 // port raised it, unchanged, and the hint after a blank line. Where Wine gives the code (COM9 does
 // not exist) the real comm functions, elsewhere the fake playing what Windows reports.
@@ -191,7 +266,8 @@ TEST_P(HintedErrorBoxTest, ShowsTheHintAfterABlankLineUnderTheUnchangedMessage)
         useFake_.emplace(api_);
     }
     TApplicationWindow application(L"Konfig");
-    TErrorBox box(application.Handle());
+    FakeAnnotations annotations;
+    TErrorBox box(application.Handle(), &annotations);
     source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
     form_ = std::make_unique<TForm1>(
         application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
@@ -211,6 +287,17 @@ TEST_P(HintedErrorBoxTest, ShowsTheHintAfterABlankLineUnderTheUnchangedMessage)
     EXPECT_EQ(seen.title, L"Konfig");
     EXPECT_TRUE(seen.hasStopIcon);
     EXPECT_EQ(seen.text, c.hint ? std::wstring(c.message) + L"\n\n" + c.hint : std::wstring(c.message));
+    // A screen reader gets the message ending a sentence before the hint, while the box is up.
+    const DWORD client = static_cast<DWORD>(OBJID_CLIENT);
+    if (c.hint) {
+        const std::wstring spoken = std::wstring(c.message) + L".\n\n" + c.hint;
+        EXPECT_EQ(annotations.calls,
+                  (std::vector<FakeAnnotations::TCall>{
+                      {"name", seen.textControl, client, CHILDID_SELF, false, VT_LPWSTR, 0, spoken},
+                      {"clear name", seen.textControl, client, CHILDID_SELF, false, VT_EMPTY, 0}}));
+    } else {
+        EXPECT_TRUE(annotations.calls.empty());
+    }
     form_.reset();
 }
 
@@ -250,21 +337,23 @@ std::vector<HWND> VisibleBoxes()
     return boxes;
 }
 
-// The user in front of the boxes of a port whose modem status cannot be read: the first box
-// comes from the read's Open; while it is up, CTS changes and then DSR, each handed to the
-// window in a hand-off of its own that fails too. The first box stays up until both hand-offs
-// have been served by its loop; every box is then answered as it comes.
-struct TModemLineBoxes {
+// The user in front of the boxes of a port that keeps failing: the first box comes from the
+// read; while it is up, the port's events arrive one after the other, each ending a wait of its
+// own and so handed to the window in a hand-off of its own, which fails too. The first box stays
+// up until every hand-off has been served by its loop; every box is then answered as it comes.
+struct TFailingHandOffs {
     TFakeCommApi* api = nullptr;
     HWND mainWindow = nullptr;
-    enum { kFirstBoxUp, kCtsChanged, kDsrChanged, kAnswering } step = kFirstBoxUp;
+    std::vector<DWORD> arrivals;  // the events, in turn
+    std::size_t arrived = 0;
+    bool allServed = false;
     std::chrono::steady_clock::time_point stepBegan{};
     std::vector<std::wstring> answered;  // the texts of the boxes, in the order they were answered
     std::size_t mostAtOnce = 0;
     bool mainWindowEnabledUnderABox = false;
 };
 
-TModemLineBoxes* g_lines = nullptr;  // set only while the test's timer runs
+TFailingHandOffs* g_handOffs = nullptr;  // set only while the test's timer runs
 
 std::size_t CallsOf(TFakeCommApi& api, const std::string& call)
 {
@@ -272,11 +361,11 @@ std::size_t CallsOf(TFakeCommApi& api, const std::string& call)
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
-void CALLBACK PlayModemLineChanges(HWND, UINT, UINT_PTR, DWORD)
+void CALLBACK PlayFailingHandOffs(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (!g_lines)
+    if (!g_handOffs)
         return;
-    TModemLineBoxes& t = *g_lines;
+    TFailingHandOffs& t = *g_handOffs;
     const std::vector<HWND> boxes = VisibleBoxes();
     t.mostAtOnce = std::max(t.mostAtOnce, boxes.size());
     if (boxes.empty())
@@ -288,34 +377,16 @@ void CALLBACK PlayModemLineChanges(HWND, UINT, UINT_PTR, DWORD)
         t.stepBegan = now;
     // A step that does not come about within seconds leaves the test to fail, not to hang.
     const bool late = now - t.stepBegan > std::chrono::seconds(5);
-    const auto next = [&t, now](auto step) {
-        t.step = step;
+    if (boxes.size() == 1 && !late && !t.allServed) {
+        // The event thread waits again once the hand-off before has been served.
+        if (CallsOf(*t.api, "WaitCommEvent") < t.arrived + 1)
+            return;
         t.stepBegan = now;
-    };
-    if (boxes.size() == 1 && !late) {
-        switch (t.step) {
-        case TModemLineBoxes::kFirstBoxUp:
-            // Each change must end a wait of its own, or both come in one hand-off.
-            if (CallsOf(*t.api, "WaitCommEvent") < 1)
-                return;
-            t.api->Arrive(EV_CTS);
-            next(TModemLineBoxes::kCtsChanged);
+        if (t.arrived < t.arrivals.size()) {
+            t.api->Arrive(t.arrivals[t.arrived++]);
             return;
-        case TModemLineBoxes::kCtsChanged:
-            if (CallsOf(*t.api, "WaitCommEvent") < 2)
-                return;
-            t.api->Arrive(EV_DSR);
-            next(TModemLineBoxes::kDsrChanged);
-            return;
-        case TModemLineBoxes::kDsrChanged:
-            // The event thread waits again once the second hand-off has been served.
-            if (CallsOf(*t.api, "WaitCommEvent") < 3)
-                return;
-            next(TModemLineBoxes::kAnswering);
-            break;
-        case TModemLineBoxes::kAnswering:
-            break;
         }
+        t.allServed = true;
     }
     // OK on the box in front (the last one opened, when there are two).
     const HWND box = ::GetLastActivePopup(::GetWindow(boxes.front(), GW_OWNER));
@@ -326,46 +397,77 @@ void CALLBACK PlayModemLineChanges(HWND, UINT, UINT_PTR, DWORD)
     ::PostMessageW(answer, WM_COMMAND, IDOK, 0);
 }
 
-class OneErrorBoxAtATimeTest : public WindowTest {
+const wchar_t* const kModemStatusFailed = L"GetCommModemStatus function failed (Error: 87)";
+const wchar_t* const kReadFailed = L"ReadFile function failed (Error: 87)";
+
+std::vector<DWORD> AHundred(std::vector<DWORD> pattern)
+{
+    std::vector<DWORD> events;
+    while (events.size() < 100)
+        events.push_back(pattern[events.size() % pattern.size()]);
+    return events;
+}
+
+struct TFailingHandOffsCase {
+    const char* name;
+    std::vector<std::string> failing;  // comm functions that fail with 87, a code that keeps the port open
+    std::vector<DWORD> arrivals;
+    std::vector<std::wstring> answered;
+    std::size_t modemStatusCalls;  // one where the read fails, three where it succeeds
+};
+
+void PrintTo(const TFailingHandOffsCase& c, std::ostream* os) { *os << c.name; }
+
+class OneErrorBoxAtATimeTest : public FormWithErrorBoxTest, public testing::WithParamInterface<TFailingHandOffsCase> {
 protected:
     TFakeCommApi api_;
     std::optional<TCommApiOverride> useFake_;
 };
 
-TEST_F(OneErrorBoxAtATimeTest, FailuresWhileABoxIsUpFollowItOneAfterTheOther)
+TEST_P(OneErrorBoxAtATimeTest, FailuresWhileABoxIsUpFollowItUnlessTheyRepeatABox)
 {
-    // Not a code that says the device is gone: the port stays open and keeps handing events over.
-    api_.Fail("GetCommModemStatus", ERROR_INVALID_PARAMETER);
+    const TFailingHandOffsCase& c = GetParam();
+    for (const std::string& function : c.failing)
+        api_.Fail(function, ERROR_INVALID_PARAMETER);
+    api_.Input({0x55});  // what each drain finds waiting, since its read fails
     useFake_.emplace(api_);
-    TApplicationWindow application(L"Konfig");
-    TErrorBox box(application.Handle());
-    source_ = std::make_unique<TFixedPortSource>(std::vector<std::string>{"COM1"});
-    form_ = std::make_unique<TForm1>(
-        application.Handle(), [&box](const std::exception& failure) { box.Show(failure); }, *source_);
-    ShowForm();
+    CreateAndShowForm();
     PickWithKeyboard(form_->ComboBox1.Handle(), 0);
     Focus(form_->Button1.Handle());
 
-    TModemLineBoxes lines;
-    lines.api = &api_;
-    lines.mainWindow = form_->Handle();
-    g_lines = &lines;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &PlayModemLineChanges);
-    Press(VK_SPACE);  // "Odczyt": the port opens, but its modem status cannot be read
+    TFailingHandOffs handOffs;
+    handOffs.api = &api_;
+    handOffs.mainWindow = form_->Handle();
+    handOffs.arrivals = c.arrivals;
+    g_handOffs = &handOffs;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &PlayFailingHandOffs);
+    Press(VK_SPACE);  // "Odczyt": it fails, and so does every hand-off of the port after it
     ::KillTimer(nullptr, timer);
-    g_lines = nullptr;
+    g_handOffs = nullptr;
 
-    EXPECT_EQ(lines.step, TModemLineBoxes::kAnswering) << "the line changes were not all served";
-    EXPECT_EQ(lines.mostAtOnce, 1u) << "a box opened over another";
-    const std::wstring failed = L"GetCommModemStatus function failed (Error: 87)";
-    EXPECT_EQ(lines.answered, (std::vector<std::wstring>{failed, failed, failed}));
-    EXPECT_EQ(CallsOf(api_, "GetCommModemStatus"), 3u) << "once at the open, once for each change";
-    EXPECT_FALSE(lines.mainWindowEnabledUnderABox);
+    EXPECT_TRUE(handOffs.allServed) << handOffs.arrived << " events played, not all served";
+    EXPECT_EQ(handOffs.mostAtOnce, 1u) << "a box opened over another";
+    EXPECT_EQ(handOffs.answered, c.answered);
+    EXPECT_EQ(CallsOf(api_, "GetCommModemStatus"), c.modemStatusCalls);
+    EXPECT_FALSE(handOffs.mainWindowEnabledUnderABox);
     Pump();
     EXPECT_TRUE(::IsWindowEnabled(form_->Handle()));
     EXPECT_EQ(::GetActiveWindow(), form_->Handle());
     EXPECT_EQ(::GetFocus(), form_->Button1.Handle());
     form_.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, OneErrorBoxAtATimeTest,
+    testing::Values(
+        // Floating CTS and DSR pins: the read at the open fails, and so does the one at each
+        // change, until the port stops reading them after the third.
+        TFailingHandOffsCase{"AHundredLineChanges", {"GetCommModemStatus"}, AHundred({EV_CTS, EV_DSR}),
+                             {kModemStatusFailed}, 3},
+        // A read refused again at each of a hundred idle drains: the same text as the box up.
+        TFailingHandOffsCase{"AHundredDrainsAsTheRead", {"ReadFile"}, AHundred({EV_RXCHAR}), {kReadFailed}, 3},
+        TFailingHandOffsCase{"TwoDifferentFailures", {"GetCommModemStatus", "ReadFile"},
+                             AHundred({EV_RXCHAR, EV_CTS}), {kModemStatusFailed, kReadFailed}, 3}),
+    [](const testing::TestParamInfo<TFailingHandOffsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,15 +9,38 @@
 
 namespace {
 
+// The width of one of the window's icons, 0 when it has none.
+int IconWidth(HWND window, WPARAM kind)
+{
+    const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, kind, 0));
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        ::DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// The open list's width, the field's own or wider.
+LRESULT OpenListWidth(HWND list)
+{
+    return ::SendMessageW(list, CB_GETDROPPEDWIDTH, 0, 0);
+}
+
 // Everything of the layout a density changes, control by control in the order they were made:
-// the place and size, the font's height, and for a list the field's and the entries' heights
-// and the open list's rectangle.
+// the window's icons, the place and size, the font's height, and for a list the field's and the
+// entries' heights and the open list's rectangle and width.
 std::string LayoutOf(HWND window)
 {
     std::ostringstream out;
     RECT client{};
     ::GetClientRect(window, &client);
-    out << "client " << client << "\n";
+    out << "client " << client << " icons " << IconWidth(window, ICON_BIG) << " " << IconWidth(window, ICON_SMALL)
+        << "\n";
     for (HWND control = ::GetWindow(window, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT)) {
         wchar_t className[32] = {};
         ::GetClassNameW(control, className, 32);
@@ -32,7 +55,8 @@ std::string LayoutOf(HWND window)
             info.cbSize = sizeof info;
             ::GetComboBoxInfo(control, &info);
             out << " field " << ::SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) << " entries "
-                << ::SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0) << " open " << (dropped.bottom - dropped.top);
+                << ::SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0) << " open " << (dropped.bottom - dropped.top)
+                << " wide " << OpenListWidth(control);
         }
         out << "\n";
     }
@@ -45,17 +69,24 @@ void ChangeDpi(HWND window, int dpi, const RECT& suggested)
     ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
 }
 
+// A port whose line is wider than the field at every density, so that the open list is as wide
+// as its lines need.
+const std::string kLongPort = "COM1-of-an-adapter-with-a-rather-long-name";
+
+// More such ports than the open list shows at once: it has its scroll bar.
+const std::vector<std::string> kNinePorts(9, kLongPort);
+
 TEST_F(WindowTest, DensityChangeLaysTheWindowOutAsIfMadeAtTheNewDensity)
 {
     std::vector<std::pair<int, std::string>> madeAt;
     for (const int dpi : {96, 120, 144, 192}) {
-        CreateForm({"COM1", "COM2"}, dpi);
+        CreateForm(kNinePorts, dpi);
         form_->SetStatusText("Odczyt nieudany!");
         ShowForm();
         madeAt.emplace_back(dpi, LayoutOf(form_->Handle()));
     }
 
-    CreateForm({"COM1", "COM2"}, 96);
+    CreateForm(kNinePorts, 96);
     form_->SetStatusText("Odczyt nieudany!");
     ShowForm();
     // Up, further up, down and back: each time the layout of a window made there.
@@ -78,6 +109,26 @@ TEST_F(WindowTest, DensityChangeLaysTheWindowOutAsIfMadeAtTheNewDensity)
         EXPECT_EQ(client.bottom, ::MulDiv(219, dpi, 96)) << dpi << " dpi";
     }
     EXPECT_TRUE(failures_.empty());
+}
+
+// The system's sizes at the window's density, not the primary screen's: the open list's scroll
+// bar (the same nine lines, so only the scroll bar differs from eight) and the icons.
+TEST_F(WindowTest, TheOpenListsScrollBarAndTheIconsAreThoseOfTheWindowsDensity)
+{
+    const struct {
+        int dpi;
+        int scrollBar;
+        int bigIcon;
+        int smallIcon;
+    } cases[] = {{96, 17, 32, 16}, {144, 26, 48, 24}, {192, 34, 64, 32}};
+    for (const auto& c : cases) {
+        CreateForm(std::vector<std::string>(8, kLongPort), c.dpi);
+        const LRESULT eight = OpenListWidth(form_->ComComboBox1.Handle());
+        CreateForm(kNinePorts, c.dpi);
+        EXPECT_EQ(OpenListWidth(form_->ComComboBox1.Handle()) - eight, c.scrollBar) << c.dpi << " dpi";
+        EXPECT_EQ(IconWidth(form_->Handle(), ICON_BIG), c.bigIcon) << c.dpi << " dpi";
+        EXPECT_EQ(IconWidth(form_->Handle(), ICON_SMALL), c.smallIcon) << c.dpi << " dpi";
+    }
 }
 
 TEST_F(WindowTest, DensityChangeKeepsTheStatusTheSelectionsAndTheEnabledStates)

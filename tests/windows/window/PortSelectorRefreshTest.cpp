@@ -1,6 +1,6 @@
 // The port selector reads the system's list again each time it opens, by every way a user opens
-// it, with the selection rules of the Linux edition; no handler runs and the port object is left
-// as it is.
+// it, and each time the keyboard focus comes to it, with the selection rules of the Linux
+// edition; no handler runs and the port object is left as it is.
 
 #include "WindowFixture.h"
 
@@ -137,6 +137,98 @@ TEST_P(PortSelectorOpeningTest, ReadsTheListAgainAndKeepsThePortObjectAsItIs)
 
 INSTANTIATE_TEST_SUITE_P(Openings, PortSelectorOpeningTest,
                          ::testing::Values(Opening::ShowDropDown, Opening::F4, Opening::AltDown, Opening::Click));
+
+// Ways the keyboard focus comes to the selector from the rate selector (at start "Odczyt",
+// "Zapis" and the channel box are disabled, so Tab goes from the rate back to the port).
+enum class FocusMove { Tab, ShiftTab, SetFocus };
+
+void PrintTo(FocusMove move, std::ostream* os)
+{
+    const char* names[] = {"Tab", "ShiftTab", "SetFocus"};
+    *os << names[static_cast<int>(move)];
+}
+
+class PortSelectorFocusTest : public PortSelectorRefreshTest, public ::testing::WithParamInterface<FocusMove> {
+protected:
+    void MoveFocusToTheSelector(FocusMove move)
+    {
+        Focus(form_->ComboBox1.Handle());
+        switch (move) {
+        case FocusMove::Tab:
+            Press(VK_TAB);
+            break;
+        case FocusMove::ShiftTab: {
+            BYTE keys[256] = {};
+            ::GetKeyboardState(keys);
+            keys[VK_SHIFT] = 0x80;
+            ::SetKeyboardState(keys);
+            Press(VK_TAB);
+            keys[VK_SHIFT] = 0;
+            ::SetKeyboardState(keys);
+            break;
+        }
+        case FocusMove::SetFocus:
+            ::SetFocus(Selector());
+            break;
+        }
+        Pump();
+        ASSERT_EQ(::GetFocus(), Selector());
+    }
+};
+
+TEST_P(PortSelectorFocusTest, ReadsTheListAgainSoThatTheArrowKeysPickFromIt)
+{
+    CreateForm({"COM1", "COM2"});
+    ShowForm();
+    PickWithKeyboard(Selector(), 1);
+    ASSERT_EQ(form_->ComPort1.Port(), "COM2");
+
+    // Plugged in: the picked entry stays selected where it has moved to.
+    source_->SetNames({"COM2", "COM10", "COM1"});
+    MoveFocusToTheSelector(GetParam());
+    EXPECT_EQ(Entries(form_->ComComboBox1), (std::vector<std::wstring>{L"COM1", L"COM10", L"COM2"}));
+    EXPECT_EQ(Shown(), 2);
+    EXPECT_EQ(form_->ComPort1.Port(), "COM2");
+
+    // Pulled out: nothing selected, the port object keeps the name.
+    source_->SetNames({"COM1"});
+    MoveFocusToTheSelector(GetParam());
+    EXPECT_EQ(Entries(form_->ComComboBox1), (std::vector<std::wstring>{L"COM1"}));
+    EXPECT_EQ(Shown(), -1);
+    EXPECT_EQ(form_->ComPort1.Port(), "COM2");
+
+    // An adapter plugged in while the focus was elsewhere is there for the arrow key.
+    source_->SetNames({"COM1", "COM7"});
+    MoveFocusToTheSelector(GetParam());
+    ASSERT_EQ(Entries(form_->ComComboBox1), (std::vector<std::wstring>{L"COM1", L"COM7"}));
+    Press(VK_HOME);
+    Press(VK_DOWN);
+    EXPECT_EQ(Shown(), 1);
+    EXPECT_EQ(form_->ComPort1.Port(), "COM7");
+    EXPECT_TRUE(failures_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PortSelectorFocusTest,
+                         ::testing::Values(FocusMove::Tab, FocusMove::ShiftTab, FocusMove::SetFocus));
+
+// The window's activation gives the selector back the focus it had: no move to it, no reading.
+TEST_F(PortSelectorRefreshTest, TheFocusGivenBackOnActivationReadsNothing)
+{
+    CreateForm({"COM1", "COM2"});
+    ShowForm();
+    Focus(Selector());
+    const HWND other = ActivateAnotherProgram();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(::GetActiveWindow(), form_->Handle());
+
+    source_->SetNames({"COM1", "COM2", "COM3"});
+    ::SetForegroundWindow(form_->Handle());
+    Pump();
+    ASSERT_EQ(::GetActiveWindow(), form_->Handle());
+    EXPECT_EQ(::GetFocus(), Selector());
+    EXPECT_EQ(Entries(form_->ComComboBox1), (std::vector<std::wstring>{L"COM1", L"COM2"}));
+    ::DestroyWindow(other);
+}
 
 TEST_F(PortSelectorRefreshTest, APortAddedToTheSystemsListIsListedAtTheNextOpeningAndGoesWhenRemoved)
 {

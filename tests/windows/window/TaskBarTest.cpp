@@ -66,11 +66,8 @@ TEST_F(TaskBarTest, ActivatingTheApplicationWindowActivatesTheForm)
 {
     StartLikeTheProgram();
     // Another program's window takes the activation; then the user clicks the task-bar entry.
-    const HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
-                                         100, 50, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    const HWND other = ActivateAnotherProgram();
     ASSERT_NE(other, nullptr);
-    ::SetForegroundWindow(other);
-    Pump();
     ASSERT_NE(::GetActiveWindow(), form_->Handle());
 
     ::SetForegroundWindow(application_->Handle());

@@ -57,6 +57,17 @@ protected:
         Pump();
     }
 
+    // Another program's window takes the activation from the tool's; the caller destroys it.
+    HWND ActivateAnotherProgram()
+    {
+        const HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                                             100, 50, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (other)
+            ::SetForegroundWindow(other);
+        Pump();
+        return other;
+    }
+
     void Focus(HWND control)
     {
         ::SetFocus(control);
