@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "tests/cli/OutcomeCases.h"
 #include "tests/cli/SimulatedModules.h"
 #include "tests/cli/UsageRefusals.h"
+#include "tests/support/FakeSysfsTree.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -246,6 +248,60 @@ INSTANTIATE_TEST_SUITE_P(
                       // Applied but not acknowledged: the read shows it, and nothing is sent again.
                       TRetryCase{"AppliedThoughRefused", true, "2", "ok", 3}),
     [](const auto& info) { return info.param.name; });
+
+// A rack of sixteen adapters named by their place on the USB tree, over a fake sysfs tree whose
+// devices are the modules' pseudo-terminals, beside one adapter that is busy and one whose
+// device went after the listing: each of those two is its own port-failed row, the rest are set.
+TEST(Apply, ARackByLocationWithABusyAndAVanishedAdapter)
+{
+    namespace fs = std::filesystem;
+    TFakeSysfsTree tree;
+    const TTemporaryFolder devices;
+    const std::uint32_t rates[] = {1200, 2400, 4800, 9600};
+    std::vector<std::unique_ptr<TSimulatedModule>> modules;
+    std::string plan = "location;channel;new_rate\r\n";
+    for (int i = 0; i < 18; ++i) {
+        const std::string tty = "ttyUSB" + std::to_string(i);
+        const std::string usb = "1-" + std::to_string(i / 8 + 1) + "." + std::to_string(i % 8 + 1);
+        tree.AddUsbDevice("pci0/usb1/" + usb, "1a86", "7523", "QinHeng", "USB Serial", "");
+        tree.AddTty(tty, "pci0/usb1/" + usb + "/" + usb + ":1.0/" + tty, "ch341");
+        plan += usb + ":1.0;" + std::to_string(60 + i) + ";9600\r\n";
+        if (i < 17) {  // the last one's device is gone
+            modules.push_back(StartModule(rates[i % 4], 5));
+            fs::create_symlink(modules.back()->SlavePath(), devices.Path() / tty);
+        }
+    }
+    const THeldPort holder(modules[16]->SlavePath());
+    ASSERT_TRUE(holder.Held());
+    const TTemporaryFolder folder;
+    const std::string path = WritePlan(folder, plan);
+    const std::vector<std::string> arguments{"apply", "--plan", path, "--json", "--sysfs-root", tree.TtyRoot().string(),
+                                             "--by-id-dir", tree.ById().string(), "--device-dir", devices.Path().string()};
+
+    const TMt307cRun run = RunMt307c(arguments);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ASSERT_EQ(run.lines.size(), 18u) << run.output << run.errors;
+    for (int i = 0; i < 18; ++i) {
+        const json line = ParseJsonLine(run.lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(line["port"], "ttyUSB" + std::to_string(i));
+        EXPECT_EQ(line["plan_line"], i + 2);
+        EXPECT_EQ(line["outcome"], i < 16 ? "ok" : "port-failed") << line;
+        EXPECT_EQ(line["changed"], i < 16 ? json(true) : json(false)) << line;
+        if (i < 16)
+            EXPECT_EQ(modules[static_cast<std::size_t>(i)]->Frequency(), FrequencyFromChannelIndex(59 + i));
+    }
+    EXPECT_TRUE(modules[16]->Heard().empty());
+    EXPECT_TRUE(run.errors.ends_with("mt307c: apply: 18 rows: 16 ok, 0 unchanged, 2 failed, 0 interrupted\n"))
+        << run.errors;
+
+    for (const auto& module : modules)
+        module->ClearHeard();
+    const TMt307cRun rerun = RunMt307c(arguments);
+    EXPECT_TRUE(rerun.errors.ends_with("mt307c: apply: 18 rows: 0 ok, 16 unchanged, 2 failed, 0 interrupted\n"))
+        << rerun.errors;
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(WriteFramesHeard(*modules[i]), 0u) << i;
+}
 
 // A faulty plan is wrong usage naming the file, the line and the column, and nothing is opened.
 TEST(Apply, AFaultyPlanIsRefusedBeforeAnyPortIsOpened)
