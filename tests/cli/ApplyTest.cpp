@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/ChannelPlan.h"
@@ -301,6 +302,40 @@ TEST(Apply, ARackByLocationWithABusyAndAVanishedAdapter)
         << rerun.errors;
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_EQ(WriteFramesHeard(*modules[i]), 0u) << i;
+}
+
+// With --wait-port a serial number not listed yet is looked for again: an adapter plugged in
+// meanwhile is set, one that never comes is its row's port-failed line.
+TEST(Apply, WaitPortWaitsForAnAdapterNotListedYet)
+{
+    namespace fs = std::filesystem;
+    TFakeSysfsTree tree;
+    const TTemporaryFolder devices;
+    const auto early = StartModule(1200, 5);
+    const auto late = StartModule(2400, 5);
+    const auto plug = [&](const std::string& tty, const std::string& usb, const std::string& serial,
+                          const TSimulatedModule& module) {
+        fs::create_symlink(module.SlavePath(), devices.Path() / tty);
+        tree.AddUsbDevice("pci0/usb1/" + usb, "0403", "6001", "FTDI", "FT232R USB UART", serial);
+        tree.AddTty(tty, "pci0/usb1/" + usb + "/" + usb + ":1.0/" + tty, "ftdi_sio");
+    };
+    plug("ttyUSB0", "1-1", "EARLY", *early);
+    const TTemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "serial,channel,new_rate\nEARLY,30,1200\nLATE,31,2400\nNEVER,32,1200\n");
+    TMt307cProcess process({"apply", "--plan", plan, "--json", "--wait-port", "2", "--sysfs-root",
+                            tree.TtyRoot().string(), "--by-id-dir", tree.ById().string(), "--device-dir",
+                            devices.Path().string()});
+    std::this_thread::sleep_for(300ms);
+    plug("ttyUSB1", "1-2", "LATE", *late);
+    EXPECT_EQ(process.Finish(), 3) << process.Errors();
+    const std::vector<std::string> lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), 3u) << process.Output();
+    EXPECT_EQ(ParseJsonLine(lines[0])["outcome"], "ok");
+    EXPECT_EQ(ParseJsonLine(lines[1])["outcome"], "ok");
+    EXPECT_EQ(ParseJsonLine(lines[1])["port"], "ttyUSB1");
+    EXPECT_EQ(ParseJsonLine(lines[2])["outcome"], "port-failed");
+    EXPECT_EQ(ParseJsonLine(lines[2])["message"], "No listed port matched within 2 s.");
+    EXPECT_EQ(late->Frequency(), FrequencyFromChannelIndex(30));
 }
 
 // A faulty plan is wrong usage naming the file, the line and the column, and nothing is opened.
