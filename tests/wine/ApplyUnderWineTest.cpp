@@ -45,7 +45,6 @@ protected:
         return "Z:" + path;
     }
 
-private:
     TTemporaryFolder folder_;
 };
 
@@ -111,6 +110,28 @@ TEST_F(ApplyUnderWine, AModuleRefusingWritesLeavesAfterUnknown)
     EXPECT_EQ(line["requested"]["channel"], 10);
     EXPECT_EQ(line["changed"], true);
     EXPECT_EQ(module->SerialRate(), 1200u);
+}
+
+// A plan naming its adapters by location, over a file of fake devices standing for the device
+// manager (Wine's knows no port devices).
+TEST_F(ApplyUnderWine, APlanByLocationReachesEachAdapter)
+{
+    TComOneModule first(ModuleAt(1200, 7), 1);
+    TComOneModule second(ModuleAt(9600, 8), 2);
+    const std::string devices = (folder_.Path() / "devices.txt").string();
+    std::ofstream(devices) << "COM2\tUSB Serial Port (COM2)\tFTDI\tFTDIBUS\\COMPORT&VID_0403&PID_6001\t"
+                              "USB\\VID_0403&PID_6001\\A50285BI\tPCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)\n"
+                              "COM1\tUSB-SERIAL CH340 (COM1)\twch.cn\tUSB\\VID_1A86&PID_7523&REV_0263\t"
+                              "USB\\VID_1A86&PID_7523\\5&2C3A5B7&0&1\tPCIROOT(0)#PCI(1400)#USBROOT(0)#USB(1)\n";
+    const std::string plan = WritePlan({"location;channel;new_rate", "*#USB(1);40;2400", "\"*#USB(2)\";41;2400"});
+    const TMt307cRun run = RunMt307c({"apply", "--plan", plan, "--fake-devices", "Z:" + devices, "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u) << run.output << run.errors;
+    EXPECT_EQ(json::parse(run.lines[0])["port"], "COM1");
+    EXPECT_EQ(json::parse(run.lines[1])["port"], "COM2");
+    EXPECT_EQ(first->Frequency(), FrequencyFromChannelIndex(39));
+    EXPECT_EQ(second->Frequency(), FrequencyFromChannelIndex(40));
+    EXPECT_EQ(second->SerialRate(), 2400u);
 }
 
 TEST_F(ApplyUnderWine, AFaultyPlanOpensNoPort)
