@@ -132,6 +132,7 @@ struct TRowCounts {
         case TOutcomeKind::ModuleFailed:
         case TOutcomeKind::PortFailed:
         case TOutcomeKind::Mismatch: ++failed; return;
+        case TOutcomeKind::Interrupted: ++interrupted; return;
         }
     }
     std::size_t Done() const { return ok + unchanged + failed + interrupted; }
@@ -162,25 +163,24 @@ int RunPlan(const TPlan& plan, const std::vector<TPlanTarget>& targets, const TC
                         }).front());
     }
 
-    TLineStream errorLines(errors);
-    TTraceLog trace(errorLines);
-    TOutcomePrinter printer(line.json, out, errorLines, /*textInOrder=*/true);
     TPlanProgress progress(errors, ShowsProgress(line.trace));
     TRowCounts counts;
-    progress.Show(0, tasks.size(), 0);
-    RunOnEveryPort(tasks, line.trace ? &trace : nullptr, [&](std::size_t index, const TPortOutcome& ended) {
-        // The runner's own outcomes (a port it could not run) carry the row too.
-        TPortOutcome outcome = ended;
+    TRunReport report;
+    report.textInOrder = true;
+    report.starting = [&] { progress.Show(0, tasks.size(), 0); };
+    report.completing = [&](std::size_t index, TPortOutcome& outcome) {
+        // The runner's own outcomes (a port it could not run, a row Ctrl+C stopped) carry the row too.
         outcome.planLine = plan.rows[index].line;
         outcome.requested = RequestedBy(plan.rows[index]);
         counts.Add(outcome.kind);
         progress.Clear();
-        printer.Finished(index, outcome);
-        progress.Show(counts.Done(), tasks.size(), counts.failed);
-    });
-    progress.Clear();
-    errorLines.WriteLine("mt307c: " + counts.Summary());
-    return printer.ExitCode();
+    };
+    report.printed = [&] { progress.Show(counts.Done(), tasks.size(), counts.failed); };
+    report.ended = [&](TLineStream& errorLines) {
+        progress.Clear();
+        errorLines.WriteLine("mt307c: " + counts.Summary());
+    };
+    return RunAndPrint(tasks, line, out, errors, report);
 }
 
 int RunApply(const TCommandLine& line, std::ostream& out, std::ostream& errors)
@@ -226,7 +226,8 @@ std::vector<TPlanTarget> ResolvePlan(const TPlan& plan, const TCommandLine& line
 TCommandRow ApplyCommandRow()
 {
     return {"apply",
-            {TOption::Plan, TOption::Check, TOption::WaitPort, TOption::Retries, TOption::Trace},
+            {TOption::Plan, TOption::Check, TOption::WaitPort, TOption::Retries, TOption::Trace, TOption::LogDir,
+             TOption::Journal},
             {{TOption::Plan, "a plan"}},
             /*listsPorts=*/true,
             RunApply,

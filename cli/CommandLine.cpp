@@ -68,6 +68,14 @@ const std::vector<TOptionRow>& OptionTable()
         {TOption::Check, "--check", "  --check       apply only reads and checks the plan and tells its rows: nothing is opened"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
         {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
+        {TOption::LogDir, "--log-dir",
+         "  --log-dir DIR a file per port and run in DIR (made if missing), named\n"
+         "                <port>-<UTC start as yyyymmddTHHMMSSZ>-<process id>.log, each character of the\n"
+         "                port outside A-Z a-z 0-9 . _ - made _, holding the port's trace and outcome line"},
+        {TOption::Journal, "--journal",
+         "  --journal F   appends each port's JSON line to F as the port ends, flushed to the disk\n"
+         "                line by line, with its time (UTC), the run, the version and the adapter's\n"
+         "                serial number and location"},
         {TOption::Help, "--help", "  --help        this text"},
         {TOption::Version, "--version", "  --version     the program's version"},
     };
@@ -121,6 +129,13 @@ int ChannelIndexGiven(const std::string& text)
     if (const auto index = ChannelIndexFromText(text))
         return *index;
     throw TCommandLineError(NameOf(TOption::Channel) + " '" + text + "': " + NotAChannel());
+}
+
+std::string NonEmptyPath(TOption option, const std::string& text)
+{
+    if (text.empty())
+        throw TCommandLineError(NameOf(option) + ": needs a value");
+    return text;
 }
 
 // "--port a,b" and "--port a --port b" say the same.
@@ -180,6 +195,7 @@ struct TGivenValues {
     std::vector<std::string> portLists;
     std::vector<std::string> portFilters;
     std::string rate, newRate, channel, waitPort, rateHint, retries, plan;
+    std::string logDir, journal;
 };
 
 void Register(CLI::App& command, TOption option, TGivenValues& given)
@@ -200,6 +216,8 @@ void Register(CLI::App& command, TOption option, TGivenValues& given)
     case TOption::RateHint: command.add_option(name, given.rateHint)->multi_option_policy(last); return;
     case TOption::Retries: command.add_option(name, given.retries)->multi_option_policy(last); return;
     case TOption::Plan: command.add_option(name, given.plan)->multi_option_policy(last); return;
+    case TOption::LogDir: command.add_option(name, given.logDir)->multi_option_policy(last); return;
+    case TOption::Journal: command.add_option(name, given.journal)->multi_option_policy(last); return;
     case TOption::AllPorts:
     case TOption::Verify:
     case TOption::Check:
@@ -245,6 +263,8 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
     case TOption::Check: line.check = true; return;
     case TOption::Json: line.json = true; return;
     case TOption::Trace: line.trace = true; return;
+    case TOption::LogDir: line.logDir = NonEmptyPath(option, given.logDir); return;
+    case TOption::Journal: line.journal = NonEmptyPath(option, given.journal); return;
     case TOption::Help:
     case TOption::Version: return;
     }
@@ -532,6 +552,11 @@ Commands:
   2  wrong usage (nothing was opened)
   3  a port could not be used
   4  a verification read back a different channel
+  130  Ctrl+C: writes under way finished, every other port told as interrupted; on Linux the
+       program then ends by SIGINT, as other programs do
+
+Ctrl+C lets each write under way send its three frames and move its port, starts nothing
+new, and ends reads and scans at once; a second Ctrl+C ends the program at once.
 )";
 }
 

@@ -35,6 +35,8 @@ struct TCommandLine {
     bool check = false;  // --check: tell a plan's rows, open nothing
     bool json = false;
     bool trace = false;
+    std::optional<std::string> logDir;   // --log-dir: a folder for a log file per port, as given
+    std::optional<std::string> journal;  // --journal: the file each port's JSON line is appended to
     // Where the port listing reads the kernel's list and the stable links; tests hand it a fake tree.
     std::filesystem::path sysfsTtyRoot = "/sys/class/tty";
     std::filesystem::path byIdFolder = "/dev/serial/by-id";
@@ -55,8 +57,8 @@ public:
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
 enum class TOption {
-    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Plan, Check, Json,
-    Trace, Help, Version
+    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Plan, Check, Json, Trace,
+    LogDir, Journal, Help, Version
 };
 
 // An option a command cannot run without, and what the refusal says it is for.

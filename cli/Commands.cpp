@@ -48,7 +48,7 @@ TCommandTable CommandTable()
         {"ports", {TOption::PortFilter}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
         {"read",
          {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Rate, TOption::Retries,
-          TOption::Trace},
+          TOption::Trace, TOption::LogDir, TOption::Journal},
          {kSomePort, kPresentRate}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              return [rate = *line.rateIndex, retries = line.retries](TPortSession& session) {
@@ -58,7 +58,7 @@ TCommandTable CommandTable()
          "  read  --port P --rate R    the module's frequency and channel " + channels},
         {"write",
          {TOption::Port, TOption::PortFilter, TOption::WaitPort, TOption::Rate, TOption::NewRate, TOption::Channel,
-          TOption::Verify, TOption::Retries, TOption::Trace},
+          TOption::Verify, TOption::Retries, TOption::Trace, TOption::LogDir, TOption::Journal},
          {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              const TWriteRequest request{*line.rateIndex, line.newRateIndex.value_or(*line.rateIndex),
@@ -71,7 +71,7 @@ TCommandTable CommandTable()
         ApplyCommandRow(),
         {"scan",
          {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::RateHint,
-          TOption::Retries, TOption::Trace},
+          TOption::Retries, TOption::Trace, TOption::LogDir, TOption::Journal},
          {kSomePort}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              const TScanRequest request{line.rateHint, line.retries};
@@ -109,7 +109,11 @@ TPortOutcome WriteAndVerify(TPortSession& session, const TWriteRequest& request,
     port.Open();
 
     TModuleState state;
-    const TWriteResult result = WriteModule(port, state, request.channelIndex, request.newRateIndex);
+    TWriteResult result;
+    {
+        const TPortSession::TWriteUnderWay underWay(session);
+        result = WriteModule(port, state, request.channelIndex, request.newRateIndex);
+    }
 
     TPortOutcome outcome;
     outcome.message = result.succeeded ? kStatusWriteOk : kStatusWriteFailed;
@@ -125,8 +129,10 @@ TPortOutcome WriteAndVerify(TPortSession& session, const TWriteRequest& request,
         outcome.rate = newRate;
     if (!result.succeeded)
         return outcome;
-    if (!request.verify) {
+    if (!request.verify || session.Stopping()) {
         outcome.kind = TOutcomeKind::Ok;
+        if (request.verify)
+            outcome.message += " Verification not made: interrupted (Ctrl+C).";
         return outcome;
     }
 

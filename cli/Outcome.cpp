@@ -69,6 +69,7 @@ int ExitCodeOf(TOutcomeKind kind)
     case TOutcomeKind::PortFailed: return 3;
     case TOutcomeKind::Mismatch: return 4;
     case TOutcomeKind::Unchanged: return 0;
+    case TOutcomeKind::Interrupted: return 130;
     }
     return 1;
 }
@@ -81,6 +82,7 @@ const char* OutcomeName(TOutcomeKind kind)
     case TOutcomeKind::PortFailed: return "port-failed";
     case TOutcomeKind::Mismatch: return "mismatch";
     case TOutcomeKind::Unchanged: return "unchanged";
+    case TOutcomeKind::Interrupted: return "interrupted";
     }
     return "module-failed";
 }

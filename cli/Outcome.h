@@ -17,6 +17,7 @@ enum class TOutcomeKind {
     PortFailed,    // 3: the serial layer failed (open, transfer, speed)
     Mismatch,      // 4: a verification read back another channel
     Unchanged,     // 0: a plan's row the module already held, nothing written
+    Interrupted,   // 130: Ctrl+C came before the port's command could end
 };
 
 int ExitCodeOf(TOutcomeKind kind);

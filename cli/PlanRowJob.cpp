@@ -59,7 +59,7 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
             const TPortOutcome written = RunWrite(session, request);
             writing = false;
             wrote = true;
-            if (written.kind == TOutcomeKind::Ok || attempt >= retries)
+            if (written.kind == TOutcomeKind::Ok || attempt >= retries || session.Stopping())
                 return RowOutcome(written, row, before, true);
 
             // Written again only where a read shows the module does not hold it already.

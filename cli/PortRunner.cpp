@@ -1,45 +1,297 @@
 #include "cli/PortRunner.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <system_error>
 #include <utility>
 
+#include "cli/Interruption.h"
+#include "cli/Journal.h"
+#include "cli/Platform.h"
+#include "cli/PortLog.h"
+#include "cli/RunIdentity.h"
+#include "cli/Utf8Path.h"
 #include "serial/EComPort.h"
 
-TPortSession::TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs)
+TPortSession::TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs, TPortLog* log,
+                           TStopSignal* stop)
+    : stop_(stop)
 {
     if (trace != nullptr) {
-        trace_.emplace(*trace, port);
+        trace_.emplace(*trace, port, log);
         port_.SetTransferObserver(&*trace_);
     }
     port_.SetSyncTarget(&target_);
     port_.SetPort(openAs.empty() ? port : openAs);
 }
 
+void TPortSession::ServeIdle()
+{
+    if (Stopping())
+        throw EInterrupted();
+    target_.ServePending();
+}
+
+TPortSession::TWriteUnderWay::TWriteUnderWay(TPortSession& session) : stop_(session.stop_)
+{
+    if (stop_ != nullptr)
+        stop_->BeginWrite();
+}
+
+TPortSession::TWriteUnderWay::~TWriteUnderWay()
+{
+    if (stop_ != nullptr)
+        stop_->EndWrite();
+}
+
 namespace {
 
-TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace)
+TPortOutcome InterruptedOutcome()
 {
     TPortOutcome outcome;
-    try {
-        TPortSession session(task.port, trace, task.openAs);
-        outcome = task.job(session);
-    } catch (const EComPort& failure) {
-        outcome = PortFailureOutcome(failure);
-    } catch (const std::exception& failure) {
-        // Not the port's own failure (a thread or memory the system refused): the port was
-        // not used all the same.
-        outcome = TPortOutcome{};
-        outcome.kind = TOutcomeKind::PortFailed;
-        outcome.message = failure.what();
-    }
+    outcome.kind = TOutcomeKind::Interrupted;
+    outcome.message = "Interrupted (Ctrl+C).";
+    return outcome;
+}
+
+// Not the port's own failure (a thread or memory the system refused): the port was not used
+// all the same.
+TPortOutcome SystemRefusalOutcome(const std::exception& failure)
+{
+    TPortOutcome outcome;
+    outcome.kind = TOutcomeKind::PortFailed;
+    outcome.message = failure.what();
+    return outcome;
+}
+
+TPortOutcome Named(TPortOutcome outcome, const TPortTask& task)
+{
     outcome.port = task.port;
     outcome.device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
     return outcome;
 }
+
+// Where each task of a run stands. The run's thread moves a task from Waiting to Running and,
+// on Ctrl+C, from Running to Abandoned; the task's own thread moves it in and out of Writing
+// and to Finished.
+enum class TPhase { Waiting, Running, Writing, Finished, Abandoned };
+
+// What a run's thread and its ports' threads share. Held by each port's thread too, so that
+// one left in an exchange after Ctrl+C never reaches a run that has gone.
+struct TRun {
+    explicit TRun(const std::vector<TPortTask>& tasks) : tasks(tasks), phases(tasks.size(), TPhase::Waiting) {}
+
+    const std::vector<TPortTask> tasks;
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::deque<std::pair<std::size_t, TPortOutcome>> done;  // guarded by mutex, like the rest
+    std::vector<TPhase> phases;
+    bool stopping = false;
+};
+
+class TTaskStop : public TStopSignal {
+public:
+    TTaskStop(TRun& run, std::size_t index) : run_(run), index_(index) {}
+
+    bool Stopping() const override
+    {
+        const std::lock_guard lock(run_.mutex);
+        return run_.stopping;
+    }
+    void BeginWrite() override
+    {
+        const std::lock_guard lock(run_.mutex);
+        if (run_.stopping)
+            throw EInterrupted();
+        run_.phases[index_] = TPhase::Writing;
+    }
+    void EndWrite() override
+    {
+        const std::lock_guard lock(run_.mutex);
+        run_.phases[index_] = TPhase::Running;
+    }
+
+private:
+    TRun& run_;
+    std::size_t index_;
+};
+
+TPortOutcome RunOnPort(const TPortTask& task, TTraceLog* trace, TPortLog* log, TStopSignal* stop)
+{
+    TPortOutcome outcome;
+    try {
+        TPortSession session(task.port, trace, task.openAs, log, stop);
+        outcome = task.job(session);
+    } catch (const EComPort& failure) {
+        outcome = PortFailureOutcome(failure);
+    } catch (const EInterrupted&) {
+        outcome = InterruptedOutcome();
+    } catch (const std::exception& failure) {
+        outcome = SystemRefusalOutcome(failure);
+    }
+    return Named(std::move(outcome), task);
+}
+
+void WorkOn(const std::shared_ptr<TRun>& run, std::size_t index, TTraceLog* trace, const std::shared_ptr<TPortLog>& log)
+{
+    TTaskStop stop(*run, index);
+    TPortOutcome outcome = RunOnPort(run->tasks[index], trace, log.get(), &stop);
+    {
+        const std::lock_guard lock(run->mutex);
+        if (run->phases[index] != TPhase::Abandoned)
+            run->phases[index] = TPhase::Finished;
+        run->done.emplace_back(index, std::move(outcome));
+    }
+    run->ended.notify_all();
+}
+
+// The run's own thread: starts the tasks, hears them end, and stops the run on Ctrl+C.
+class TRunner {
+public:
+    TRunner(const std::vector<TPortTask>& tasks, const TRunSettings& settings, const TFinishedCall& finished)
+        : run_(std::make_shared<TRun>(tasks)), settings_(settings), finished_(finished), threads_(tasks.size()),
+          logs_(tasks.size())
+    {
+    }
+
+    void Run()
+    {
+        // How often the wait looks at the interruption flag, which the handler cannot signal.
+        constexpr auto kInterruptionPoll = std::chrono::milliseconds(20);
+        const std::size_t count = run_->tasks.size();
+        while (reported_ < count) {
+            StartWhatMay();
+            std::unique_lock lock(run_->mutex);
+            run_->ended.wait_for(lock, kInterruptionPoll, [&] { return !run_->done.empty(); });
+            std::deque<std::pair<std::size_t, TPortOutcome>> ended = std::move(run_->done);
+            run_->done.clear();
+            std::vector<std::size_t> abandoned;
+            const bool stopNow = !run_->stopping && settings_.interrupted();
+            if (stopNow)
+                abandoned = StopLocked();
+            // A task given up on Ctrl+C was told as interrupted then; what it ended with is not.
+            std::vector<bool> toldAlready;
+            for (const auto& [index, outcome] : ended)
+                toldAlready.push_back(run_->phases[index] == TPhase::Abandoned);
+            lock.unlock();
+
+            for (std::size_t i = 0; i < ended.size(); ++i) {
+                auto& [index, outcome] = ended[i];
+                threads_[index].join();
+                --running_;
+                if (!toldAlready[i])
+                    Report(index, std::move(outcome));
+            }
+            if (stopNow)
+                ReportInterrupted(abandoned);
+        }
+        // Threads still in an exchange after Ctrl+C hold their run and end with the process.
+        for (std::thread& thread : threads_) {
+            if (thread.joinable())
+                thread.detach();
+        }
+    }
+
+private:
+    void StartWhatMay()
+    {
+        while (!Stopping() && running_ < settings_.portsAtOnce && next_ < run_->tasks.size()) {
+            const std::size_t index = next_++;
+            {
+                const std::lock_guard lock(run_->mutex);
+                run_->phases[index] = TPhase::Running;
+            }
+            std::shared_ptr<TPortLog> log;
+            if (settings_.logs != nullptr)
+                log = settings_.logs->Open(run_->tasks[index].port);
+            logs_[index] = log;
+            try {
+                threads_[index] = settings_.startThread(
+                    [run = run_, index, trace = settings_.trace, log] { WorkOn(run, index, trace, log); });
+                ++running_;
+            } catch (const std::system_error& failure) {
+                {
+                    const std::lock_guard lock(run_->mutex);
+                    run_->phases[index] = TPhase::Finished;
+                }
+                Report(index, Named(SystemRefusalOutcome(failure), run_->tasks[index]));
+            }
+        }
+    }
+
+    bool Stopping()
+    {
+        const std::lock_guard lock(run_->mutex);
+        return run_->stopping;
+    }
+
+    // Under the run's lock: no write begins from here on; the tasks not writing are given up.
+    std::vector<std::size_t> StopLocked()
+    {
+        run_->stopping = true;
+        std::vector<std::size_t> abandoned;
+        for (std::size_t index = 0; index < next_; ++index) {
+            if (run_->phases[index] == TPhase::Running) {
+                run_->phases[index] = TPhase::Abandoned;
+                abandoned.push_back(index);
+            }
+        }
+        return abandoned;
+    }
+
+    void ReportInterrupted(const std::vector<std::size_t>& abandoned)
+    {
+        for (const std::size_t index : abandoned)
+            Report(index, Named(InterruptedOutcome(), run_->tasks[index]));
+        for (; next_ < run_->tasks.size(); ++next_)
+            Report(next_, Named(InterruptedOutcome(), run_->tasks[next_]));
+    }
+
+    void Report(std::size_t index, TPortOutcome outcome)
+    {
+        if (const std::shared_ptr<TPortLog> log = std::exchange(logs_[index], nullptr))
+            log->Line(settings_.jsonLogs ? OutcomeJson(outcome) : OutcomeLine(outcome));
+        ++reported_;
+        finished_(index, outcome);
+    }
+
+    std::shared_ptr<TRun> run_;
+    const TRunSettings& settings_;
+    const TFinishedCall& finished_;
+    std::vector<std::thread> threads_;
+    std::vector<std::shared_ptr<TPortLog>> logs_;  // each until its outcome line is in
+    std::size_t next_ = 0;     // the first task not started
+    std::size_t running_ = 0;  // threads started and not yet heard to end
+    std::size_t reported_ = 0;
+};
+
+// The adapter behind each task's port, as the listing describes it: the journal names it.
+std::vector<TPortDescription> AdaptersOf(const std::vector<TPortTask>& tasks, const TCommandLine& line)
+{
+    const std::vector<TPortDescription> listed = MachinePorts(line);
+    std::vector<TPortDescription> adapters;
+    adapters.reserve(tasks.size());
+    for (const TPortTask& task : tasks) {
+        const std::string device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const TPortDescription& port) { return port.device == device; });
+        TPortDescription adapter;
+        if (found != listed.end()) {
+            adapter = *found;
+        } else {
+            adapter.name = task.port;
+            adapter.device = device;
+        }
+        adapters.push_back(std::move(adapter));
+    }
+    return adapters;
+}
+
+constexpr int kUsageExitCode = 2;
 
 }  // namespace
 
@@ -52,41 +304,74 @@ std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const
     return tasks;
 }
 
-void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const TFinishedCall& finished)
+void RunOnEveryPort(const std::vector<TPortTask>& tasks, const TRunSettings& settings, const TFinishedCall& finished)
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::deque<std::pair<std::size_t, TPortOutcome>> done;
-
-    std::vector<std::jthread> workers;
-    workers.reserve(tasks.size());
-    for (std::size_t index = 0; index < tasks.size(); ++index) {
-        workers.emplace_back([&, index] {
-            TPortOutcome outcome = RunOnPort(tasks[index], trace);
-            {
-                const std::lock_guard lock(mutex);
-                done.emplace_back(index, std::move(outcome));
-            }
-            ended.notify_one();
-        });
-    }
-
-    for (std::size_t reported = 0; reported < tasks.size(); ++reported) {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return !done.empty(); });
-        auto [index, outcome] = std::move(done.front());
-        done.pop_front();
-        lock.unlock();
-        finished(index, outcome);
-    }
+    TRunner(tasks, settings, finished).Run();
 }
 
-int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors)
+void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const TFinishedCall& finished)
 {
+    TRunSettings settings;
+    settings.trace = trace;
+    RunOnEveryPort(tasks, settings, finished);
+}
+
+int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors,
+                const TRunReport& report)
+{
+    const TRunIdentity run = ThisRun();
+    std::optional<TPortLogFolder> logs;
+    std::optional<TJournal> journal;
+    try {
+        if (line.logDir)
+            logs.emplace(PathFromUtf8(*line.logDir), run);
+    } catch (const EPortLogFolder& failure) {
+        errors << "mt307c: --log-dir '" << *line.logDir << "': " << failure.what() << '\n';
+        return kUsageExitCode;
+    }
+    try {
+        if (line.journal)
+            journal.emplace(OpenJournalFile(PathFromUtf8(*line.journal)), run.Id());
+    } catch (const EJournalFile& failure) {
+        errors << "mt307c: --journal '" << *line.journal << "': " << failure.what() << '\n';
+        return kUsageExitCode;
+    }
+    const std::vector<TPortDescription> adapters = journal ? AdaptersOf(tasks, line) : std::vector<TPortDescription>{};
+
     TLineStream errorLines(errors);
-    TTraceLog trace(errorLines);
-    TOutcomePrinter printer(line.json, out, errorLines);
-    RunOnEveryPort(tasks, line.trace ? &trace : nullptr,
-                   [&](std::size_t index, const TPortOutcome& outcome) { printer.Finished(index, outcome); });
+    TTraceLog trace = line.trace ? TTraceLog(errorLines) : TTraceLog();
+    TOutcomePrinter printer(line.json, out, errorLines, report.textInOrder);
+    TRunSettings settings;
+    settings.trace = line.trace || logs ? &trace : nullptr;
+    settings.logs = logs ? &*logs : nullptr;
+    settings.jsonLogs = line.json;
+    settings.interrupted = InterruptionRequested;
+    std::optional<std::string> journalFailure;
+    if (report.starting)
+        report.starting();
+    RunOnEveryPort(tasks, settings, [&](std::size_t index, const TPortOutcome& ended) {
+        TPortOutcome outcome = ended;
+        if (report.completing)
+            report.completing(index, outcome);
+        if (journal && !journalFailure) {
+            try {
+                journal->Record(outcome, adapters[index]);
+            } catch (const EJournalFile& failure) {
+                journalFailure = failure.what();
+                errorLines.WriteLine("mt307c: --journal '" + *line.journal + "': " + failure.what() +
+                                     "; no further line is recorded");
+            }
+        }
+        printer.Finished(index, outcome);
+        if (report.printed)
+            report.printed();
+    });
+    if (report.ended)
+        report.ended(errorLines);
+    if (InterruptionRequested()) {
+        out << std::flush;
+        errors << std::flush;
+        EndInterruptedRun();
+    }
     return printer.ExitCode();
 }

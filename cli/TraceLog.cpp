@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/PortLog.h"
 #include "cli/TerminalText.h"
 
 namespace {
@@ -21,32 +22,53 @@ std::string Hex(const std::uint8_t* bytes, int count)
 
 }  // namespace
 
-TTraceLog::TTraceLog(TLineStream& out) : out_(out), start_(std::chrono::steady_clock::now()) {}
+TTraceLog::TTraceLog(TLineStream& out) : out_(&out), start_(std::chrono::steady_clock::now()) {}
 
-void TTraceLog::Line(const std::string& port, const std::string& text)
+TTraceLog::TTraceLog() : start_(std::chrono::steady_clock::now()) {}
+
+std::string TTraceLog::Stamped(const std::string& port, const std::string& text) const
 {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%10.3f ms ", ms);
-    out_.WriteLine(std::string(stamp) + TerminalText(port) + ' ' + text);
+    return std::string(stamp) + TerminalText(port) + ' ' + text;
+}
+
+void TTraceLog::Write(const std::string& line)
+{
+    if (out_ != nullptr)
+        out_->WriteLine(line);
+}
+
+void TTraceLog::Line(const std::string& port, const std::string& text)
+{
+    Write(Stamped(port, text));
+}
+
+void TPortTrace::Line(const std::string& text)
+{
+    const std::string line = log_.Stamped(port_, text);
+    log_.Write(line);
+    if (portLog_ != nullptr)
+        portLog_->Line(line);
 }
 
 void TPortTrace::Sent(const std::uint8_t* bytes, int count)
 {
-    log_.Line(port_, "> " + Hex(bytes, count));
+    Line("> " + Hex(bytes, count));
 }
 
 void TPortTrace::Received(const std::uint8_t* bytes, int count)
 {
-    log_.Line(port_, "< " + Hex(bytes, count));
+    Line("< " + Hex(bytes, count));
 }
 
 void TPortTrace::ReadTimedOut(int asked, int received)
 {
-    log_.Line(port_, "time-out: " + std::to_string(received) + " of " + std::to_string(asked) + " bytes");
+    Line("time-out: " + std::to_string(received) + " of " + std::to_string(asked) + " bytes");
 }
 
 void TPortTrace::LineSpeedSet(std::uint32_t bitsPerSecond)
 {
-    log_.Line(port_, "speed " + std::to_string(bitsPerSecond) + " bit/s");
+    Line("speed " + std::to_string(bitsPerSecond) + " bit/s");
 }

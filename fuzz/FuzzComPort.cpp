@@ -44,6 +44,11 @@ TComThread::~TComThread()
 
 void TComThread::SignalStop() noexcept {}
 
+bool TComThread::LeftAWaitToTheDriver() const
+{
+    return false;
+}
+
 struct TComPortPlatform::TDevice {
     explicit TDevice(TFuzzLine& owner) : line(owner) {}
     ~TDevice() { line.LoseDevice(); }

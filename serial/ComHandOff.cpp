@@ -88,11 +88,14 @@ bool TComHandOff::HandOver(TComEvents events) const
 
 void TComHandOff::ThreadEnded() const noexcept
 {
+    // Once `finished` is seen this object may go at any moment (a thread left to its driver is
+    // not joined), so what the notification needs is held here.
+    const std::shared_ptr<TState> state = state_;
     {
-        const std::lock_guard lock(state_->mutex);
-        state_->finished = true;
+        const std::lock_guard lock(state->mutex);
+        state->finished = true;
     }
-    state_->changed.notify_all();
+    state->changed.notify_all();
 }
 
 void TComHandOff::ServeUntilThreadEnded() const noexcept

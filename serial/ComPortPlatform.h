@@ -57,6 +57,10 @@ public:
     // Whether a failure on the open port says the device is gone (unplugged, or the other end
     // hung up): POSIX by the code (serial/SystemCodeMeaning.h); Windows asks the device itself.
     bool DeviceIsGone(const EComPort& failure);
+    // Whether the transfer that just failed was cut short by the port because the driver let
+    // it run past the time-outs in force (Windows; never on POSIX, which keeps its own): the
+    // port then lets go of the device even when it still answers.
+    bool TransferOutlivedItsTimeouts() const;
     // The system code of an invalid argument.
     static int InvalidArgumentCode();
     // Whether a drain or status query of a handed-over event that finds the device gone raises

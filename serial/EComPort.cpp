@@ -36,6 +36,13 @@ EComPort EComPort::AsDeviceGone() const
     return gone;
 }
 
+EComPort EComPort::AsHeldByItsDriver() const
+{
+    EComPort held(*this);
+    held.heldByItsDriver_ = true;
+    return held;
+}
+
 EComPort EComPort::OnDevice(std::string path) const
 {
     EComPort met(*this);

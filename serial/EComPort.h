@@ -29,6 +29,11 @@ public:
     EComPort AsDeviceGone() const;
     bool DeviceGone() const { return deviceGone_; }
 
+    // The same failure of an open, met on a port whose last close had to leave a request to
+    // the adapter's driver (Windows): that driver, not another program, may still hold it.
+    EComPort AsHeldByItsDriver() const;
+    bool HeldByItsDriver() const { return heldByItsDriver_; }
+
     // The same failure, met on the device file at `path`: a hint may look at the file's owner
     // and mode. Empty when the failure names no device.
     EComPort OnDevice(std::string path) const;
@@ -45,5 +50,6 @@ private:
     TComErrorNumber number_;
     int systemCode_;
     bool deviceGone_ = false;
+    bool heldByItsDriver_ = false;
     std::string device_;
 };

@@ -15,10 +15,15 @@ auto TComPort::RunTransfer(Transfer&& transfer) -> decltype(transfer())
     try {
         return transfer();
     } catch (const EComPort& failure) {
-        if (Connected() && platform_->DeviceIsGone(failure)) {
+        if (!Connected())
+            throw;
+        if (platform_->DeviceIsGone(failure)) {
             LetGoOfLostDevice();
             throw failure.AsDeviceGone();
         }
+        // A driver that let a transfer outlive its time-outs is not trusted with the next one.
+        if (platform_->TransferOutlivedItsTimeouts())
+            ReleaseDevice();
         throw;
     }
 }
@@ -133,11 +138,12 @@ void TComPort::ReleaseDevice() noexcept
     if (releasing_)
         return;
     releasing_ = true;
-    if (thread_) {
+    if (thread_)
         thread_->Stop();  // may run one last drain, which still needs the device
-        thread_.reset();
-    }
+    // Closed before the thread object goes: a thread that left its wait to the driver ends
+    // only once the handle is closed.
     platform_->CloseDevice();
+    thread_.reset();
     releasing_ = false;
 }
 

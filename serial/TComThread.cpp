@@ -8,7 +8,8 @@ void TComThread::Stop() noexcept
         return;
     SignalStop();
     handOff_.ServeUntilThreadEnded();
-    thread_.join();
+    if (!LeftAWaitToTheDriver())
+        thread_.join();
 }
 
 bool TComThread::Running() const

@@ -33,10 +33,18 @@ public:
     // the calling (user-interface) thread, so this never deadlocks. Failures of that last
     // hand-off are dropped: the port is going away. Called from inside a hand-off (a drain
     // that lets go of a lost device), it releases the thread from that hand-off instead of
-    // waiting for it. Idempotent.
+    // waiting for it. Idempotent. A thread that had to leave its wait to the driver
+    // (LeftAWaitToTheDriver) is not waited for here: it ends only once the device's handle is
+    // closed, so the port closes it first and the destructor then waits for the thread a
+    // bounded time, and lets it go when it has still not ended.
     void Stop() noexcept;
 
     bool Running() const;
+
+    // Windows: whether the stop had to give up a wait that the driver ended neither for the
+    // emptied mask nor for a cancel. From then on the thread touches nothing of the port's,
+    // and the driver may keep the device until it completes that wait. Never on POSIX.
+    bool LeftAWaitToTheDriver() const;
 
     struct TStopSignal;  // the platform's
 

@@ -37,6 +37,12 @@ int TComPortPlatform::InvalidArgumentCode()
     return EINVAL;
 }
 
+// A read or write here ends by the port's own poll, never by the driver's time-outs.
+bool TComPortPlatform::TransferOutlivedItsTimeouts() const
+{
+    return false;
+}
+
 // Nothing was asked of the port, but a device gone is still reported, as a transfer would.
 bool TComPortPlatform::IdleLossRaises()
 {

@@ -72,3 +72,9 @@ void TComThread::SignalStop() noexcept
     while (::write(stopSignal_->fd.Get(), &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
+
+// A poll is ended by the stop signal alone; nothing is ever left to a driver.
+bool TComThread::LeftAWaitToTheDriver() const
+{
+    return false;
+}

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "serial/EComPort.h"
 #include "serial/SystemCodeMeaning.h"
@@ -18,37 +22,66 @@
 
 namespace {
 
-// Owns the completion signal of one transfer record.
-class TTransferRecord {
-public:
-    explicit TTransferRecord(TComErrorNumber failure)
+// How long past the time-outs in force a transfer may run before the port cancels it, and how
+// long it then waits for the cancel to take.
+constexpr ULONGLONG kTransferGraceMilliseconds = 500;
+constexpr DWORD kCancelGraceMilliseconds = 500;
+
+// What the system uses while one transfer runs: the OVERLAPPED, its completion event and the
+// bytes. On the heap, so that a transfer the driver will not give up can be left to it whole;
+// the caller's buffer (on the stack, in a scan) is copied from before a write and written only
+// once a read is over.
+struct TTransferRecord {
+    // Never empty, so that a transfer of no bytes still gets a valid buffer.
+    TTransferRecord(TComErrorNumber failure, DWORD bytes) : buffer(std::max<DWORD>(bytes, 1))
     {
-        overlapped_.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (overlapped_.hEvent == nullptr)
+        overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (overlapped.hEvent == nullptr)
             RaiseSystemFailure(failure, ::GetLastError());
     }
-    ~TTransferRecord() { ::CloseHandle(overlapped_.hEvent); }
+    ~TTransferRecord() { ::CloseHandle(overlapped.hEvent); }
     TTransferRecord(const TTransferRecord&) = delete;
     TTransferRecord& operator=(const TTransferRecord&) = delete;
-    OVERLAPPED* Get() { return &overlapped_; }
 
-private:
-    OVERLAPPED overlapped_{};
+    OVERLAPPED overlapped{};
+    std::vector<std::uint8_t> buffer;
 };
 
-// Every transfer goes the same way: start it overlapped, wait with no limit of our own (the
-// port's time-outs end it), and take its result. `start` is the ReadFile or WriteFile call.
-template <typename Start>
-DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, Start&& start)
+// The longest a transfer of `count` bytes may take by the time-outs in force
+// (multiplier × count + constant), and the grace after it.
+DWORD TransferLimit(int multiplier, int constant, DWORD count)
 {
-    TTransferRecord record(failure);
+    const ULONGLONG limit = static_cast<ULONGLONG>(static_cast<DWORD>(multiplier)) * count +
+                            static_cast<DWORD>(constant) + kTransferGraceMilliseconds;
+    return static_cast<DWORD>(std::min<ULONGLONG>(limit, INFINITE - 1));
+}
+
+// Every transfer goes the same way: start it overlapped, wait for it up to `limit`, and take
+// its result. A transfer still running by then (a driver that ignores its time-outs, or holds a
+// read after a half-removal) is cancelled and fails with the cancel's code, whatever it ends
+// with; one that outlasts the cancel too is left to the driver, record and all. `start` is the
+// ReadFile or WriteFile call on the record.
+template <typename Start>
+DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, DWORD limit,
+                    std::unique_ptr<TTransferRecord>& record, bool& outlived, Start&& start)
+{
+    outlived = false;
     DWORD transferred = 0;
-    if (!start(record.Get())) {
+    if (!start(*record)) {
         const DWORD error = api.LastError();
         if (SystemCodeMeaning(static_cast<int>(error), TSystemCodeOrigin::OpenPort) != TSystemCodeMeaning::Pending)
             RaiseSystemFailure(failure, error);
     }
-    if (!api.GetOverlappedResult(device, record.Get(), &transferred, TRUE)) {
+    if (::WaitForSingleObject(record->overlapped.hEvent, limit) != WAIT_OBJECT_0) {
+        outlived = true;
+        api.CancelIoEx(device, &record->overlapped);
+        if (::WaitForSingleObject(record->overlapped.hEvent, kCancelGraceMilliseconds) == WAIT_OBJECT_0)
+            api.GetOverlappedResult(device, &record->overlapped, &transferred, FALSE);
+        else
+            record.release();  // whatever the driver writes later lands in memory still ours
+        RaiseSystemFailure(failure, ERROR_OPERATION_ABORTED);
+    }
+    if (!api.GetOverlappedResult(device, &record->overlapped, &transferred, FALSE)) {
         const DWORD error = api.LastError();
         // Wine ends a read at its total time-out this way (and with no bytes) where Windows
         // reports success with what arrived: both are a time-out, not a failure.
@@ -69,8 +102,11 @@ std::string DevicePathForPort(const std::string& port)
     return "\\\\.\\" + port;
 }
 
-// Nothing beyond the device so far.
-struct TComPortPlatform::TState {};
+struct TComPortPlatform::TState {
+    std::string openedPort;      // the name the open device was opened under
+    std::string heldByItsDriver;  // a port whose last close left a wait to its driver
+    bool transferOutlived = false;  // the last transfer ran past its time-outs and was cut
+};
 
 // The exclusively opened device, under the name the shared header gives it.
 struct TComPortPlatform::TDevice : TExclusiveDevice {
@@ -81,14 +117,32 @@ TComPortPlatform::TComPortPlatform(TComPort& port) : port_(port), state_(std::ma
 
 TComPortPlatform::~TComPortPlatform() = default;
 
-bool TComPortPlatform::DeviceIsGone(const EComPort&)
+bool TComPortPlatform::DeviceIsGone(const EComPort& failure)
 {
-    return CommDeviceIsGone(device_->Api(), device_->Handle());
+    return CommDeviceIsGone(device_->Api(), device_->Handle(), static_cast<DWORD>(failure.SystemCode()));
+}
+
+bool TComPortPlatform::TransferOutlivedItsTimeouts() const
+{
+    return state_->transferOutlived;
 }
 
 void TComPortPlatform::OpenDevice()
 {
-    device_ = std::make_unique<TDevice>(CommApi(), Widen(DevicePathForPort(port_.Port())));
+    const std::string& port = port_.Port();
+    state_->transferOutlived = false;
+    try {
+        device_ = std::make_unique<TDevice>(CommApi(), Widen(DevicePathForPort(port)));
+    } catch (const EComPort& failure) {
+        // Refused as busy right after a close that left a wait to the driver: most likely that
+        // driver still holds the port.
+        if (port == state_->heldByItsDriver && static_cast<DWORD>(failure.SystemCode()) == ERROR_ACCESS_DENIED)
+            throw failure.AsHeldByItsDriver();
+        throw;
+    }
+    state_->openedPort = port;
+    if (port == state_->heldByItsDriver)
+        state_->heldByItsDriver.clear();
 }
 
 void TComPortPlatform::PrepareDevice()
@@ -140,6 +194,8 @@ void TComPortPlatform::DropUnsentOutput() noexcept {}
 
 void TComPortPlatform::CloseDevice() noexcept
 {
+    if (device_ && port_.thread_ && port_.thread_->LeftAWaitToTheDriver())
+        state_->heldByItsDriver = state_->openedPort;
     device_.reset();
 }
 
@@ -148,9 +204,16 @@ int TComPortPlatform::Send(const void* buffer, int count)
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
     const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
-    return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed, [&](OVERLAPPED* overlapped) {
-        return api.WriteFile(handle, buffer, size, nullptr, overlapped);
-    }));
+    const TComTimeouts& timeouts = port_.Settings().Timeouts;
+    // The bytes go from a copy of the record's, which a write left to the driver still reads.
+    auto record = std::make_unique<TTransferRecord>(CE_WriteFailed, size);
+    std::copy_n(static_cast<const std::uint8_t*>(buffer), size, record->buffer.begin());
+    return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed,
+                                          TransferLimit(timeouts.WriteTotalMultiplier, timeouts.WriteTotalConstant, size),
+                                          record, state_->transferOutlived, [&](TTransferRecord& transfer) {
+                                              return api.WriteFile(handle, transfer.buffer.data(), size, nullptr,
+                                                                   &transfer.overlapped);
+                                          }));
 }
 
 int TComPortPlatform::Receive(void* buffer, int count)
@@ -158,9 +221,16 @@ int TComPortPlatform::Receive(void* buffer, int count)
     TCommApi& api = device_->Api();
     const HANDLE handle = device_->Handle();
     const DWORD size = count > 0 ? static_cast<DWORD>(count) : 0;
-    const DWORD received = RunOverlapped(api, handle, CE_ReadFailed, [&](OVERLAPPED* overlapped) {
-        return api.ReadFile(handle, buffer, size, nullptr, overlapped);
-    });
+    const TComTimeouts& timeouts = port_.Settings().Timeouts;
+    auto record = std::make_unique<TTransferRecord>(CE_ReadFailed, size);
+    const DWORD received = std::min(
+        size, RunOverlapped(api, handle, CE_ReadFailed,
+                            TransferLimit(timeouts.ReadTotalMultiplier, timeouts.ReadTotalConstant, size), record,
+                            state_->transferOutlived, [&](TTransferRecord& transfer) {
+                                return api.ReadFile(handle, transfer.buffer.data(), size, nullptr,
+                                                    &transfer.overlapped);
+                            }));
+    std::copy_n(record->buffer.begin(), received, static_cast<std::uint8_t*>(buffer));
     // The device hands the whole transfer over as one chunk.
     if (port_.observer_ != nullptr && received > 0)
         port_.observer_->Received(static_cast<const std::uint8_t*>(buffer), static_cast<int>(received));

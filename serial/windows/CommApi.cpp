@@ -63,8 +63,23 @@ TCommApiOverride::~TCommApiOverride()
     current = previous_;
 }
 
-bool CommDeviceIsGone(TCommApi& api, HANDLE handle)
+namespace {
+
+bool SaysRemoved(DWORD code)
 {
+    // ERROR_NO_SUCH_DEVICE and ERROR_DEVICE_REMOVED, which MinGW's headers may lack.
+    constexpr DWORD kNoSuchDevice = 433;
+    constexpr DWORD kDeviceRemoved = 1617;
+    return code == ERROR_DEV_NOT_EXIST || code == kNoSuchDevice || code == ERROR_DEVICE_NOT_CONNECTED ||
+           code == kDeviceRemoved;
+}
+
+}  // namespace
+
+bool CommDeviceIsGone(TCommApi& api, HANDLE handle, DWORD failureCode)
+{
+    if (SaysRemoved(failureCode))
+        return true;
     DWORD errors = 0;
     COMSTAT status{};
     return !api.ClearCommError(handle, &errors, &status);

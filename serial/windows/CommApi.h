@@ -45,9 +45,10 @@ private:
     TCommApi* previous_;
 };
 
-// Whether the device behind `handle`, on which a call has just failed, is gone (unplugged, the
-// other end hung up, or the stub Wine keeps for a vanished device). The failure's code cannot
-// tell: working drivers answer 1 or 31 to a request they do not support, and an unplug shows
-// as 5, 55, 433, 995 or 1167 depending on the driver. So the same handle is asked for its
-// status, and only when that fails too is the device gone.
-bool CommDeviceIsGone(TCommApi& api, HANDLE handle);
+// Whether the device behind `handle`, on which a call has just failed with `failureCode`, is
+// gone (unplugged, the other end hung up, or the stub Wine keeps for a vanished device). Most
+// codes cannot tell: working drivers answer 1, 5, 22, 31, 87 or 995 too, so the same handle is
+// asked for its status, and only when that fails too is the device gone. The codes that mean
+// nothing but a removed device (55, 433, 1167, 1617) are believed without asking: a driver may
+// answer the status query from memory after a surprise removal.
+bool CommDeviceIsGone(TCommApi& api, HANDLE handle, DWORD failureCode);

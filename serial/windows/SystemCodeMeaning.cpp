@@ -6,8 +6,8 @@
 
 #include "serial/ComPortPlatform.h"
 
-// Whether a device is gone is never read from a code here: see CommDeviceIsGone
-// (serial/windows/CommApi.h).
+// Whether a device is gone is not read from a code here: see CommDeviceIsGone
+// (serial/windows/CommApi.h), which also asks the device.
 TSystemCodeMeaning SystemCodeMeaning(int systemCode, TSystemCodeOrigin origin)
 {
     switch (static_cast<DWORD>(systemCode)) {

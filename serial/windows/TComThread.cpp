@@ -4,10 +4,13 @@
 // the watch ends); on a device that still answers, the wait is made again, but three failures
 // within a second end the watch and leave the port open. A stop never waits long for a driver:
 // see EndPendingWait. On its way out the thread empties the mask and, when stopped, clears
-// both queues.
+// both queues; unless it had to leave its wait to the driver: then it touches nothing of the
+// port's any more, and the port closes the handle before it waits, a bounded time, for the
+// thread's end (Windows holds a thread's exit until the driver completes what it left pending).
 
 #include "serial/TComThread.h"
 
+#include <atomic>
 #include <memory>
 #include <system_error>
 
@@ -21,6 +24,10 @@ namespace {
 // How long a stop waits for the pending wait to end once the mask is emptied, and again once
 // it is cancelled. Working drivers end it within a few milliseconds.
 constexpr DWORD kStopGraceMilliseconds = 200;
+
+// How long the end of a thread that left its wait to the driver is waited for, once the handle
+// is closed (a driver completes what is pending at the close's clean-up).
+constexpr DWORD kLeftThreadEndMilliseconds = 500;
 
 // Owns one manual-reset event.
 class TEvent {
@@ -92,17 +99,19 @@ bool StopSignalled(HANDLE stopSignal)
     return ::WaitForSingleObject(stopSignal, 0) == WAIT_OBJECT_0;
 }
 
-void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
+enum class TWatchEnd { Ended, WaitLeftToDriver };
+
+TWatchEnd WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
 {
     auto wait = std::make_unique<TWaitRecord>();
     if (wait->done.Get() == nullptr)
-        return;
+        return TWatchEnd::Ended;
     TFailedWaits failedWaits;
     for (;;) {
         // A stop that came while a hand-off was served (a drain that let go of a lost device)
         // must not start a wait on the dead handle that the driver may never end.
         if (StopSignalled(stopSignal))
-            return;
+            return TWatchEnd::Ended;
         wait->Arm();
         DWORD error = ERROR_SUCCESS;
         if (!api.WaitCommEvent(device, &wait->mask, &wait->overlapped)) {
@@ -115,37 +124,70 @@ void WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE 
                 if (woken != WAIT_OBJECT_0 + 1) {
                     // A wait the driver never ended is left to it for good, record and all, so
                     // that whatever it writes later lands in memory still ours.
-                    if (EndPendingWait(api, device, *wait))
-                        api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE);
-                    else
+                    if (!EndPendingWait(api, device, *wait)) {
                         wait.release();
-                    return;
+                        return TWatchEnd::WaitLeftToDriver;
+                    }
+                    api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE);
+                    return TWatchEnd::Ended;
                 }
                 error = api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE) ? ERROR_SUCCESS
                                                                                            : api.LastError();
             }
         }
         if (StopSignalled(stopSignal))
-            return;
+            return TWatchEnd::Ended;
         if (error != ERROR_SUCCESS) {
-            if (CommDeviceIsGone(api, device)) {
+            if (CommDeviceIsGone(api, device, error)) {
                 handOff.HandOver(evHangUp);
-                return;
+                return TWatchEnd::Ended;
             }
             if (!failedWaits.MayWaitAgain())
-                return;
+                return TWatchEnd::Ended;
             continue;
         }
         const TComEvents events = wait->mask & kAllComEvents;
         if (events != 0 && !handOff.HandOver(events))
-            return;
+            return TWatchEnd::Ended;
     }
 }
+
+// What the thread and its TComThread share on the heap, so that a thread let go of can still
+// reach it: whether the wait was left to the driver, and the thread's own handle, through
+// which its end is awaited.
+class TThreadEnd {
+public:
+    ~TThreadEnd()
+    {
+        if (thread_ != nullptr)
+            ::CloseHandle(thread_);
+    }
+
+    // On the thread, first thing.
+    void KnowCurrentThread()
+    {
+        HANDLE own = nullptr;
+        if (::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &own, SYNCHRONIZE,
+                              FALSE, 0))
+            thread_ = own;
+    }
+    // Whether the thread has ended within `milliseconds`; false when its handle is unknown.
+    bool EndedWithin(DWORD milliseconds) const
+    {
+        return thread_ != nullptr && ::WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0;
+    }
+
+    std::atomic<bool> waitLeftToDriver{false};
+
+private:
+    HANDLE thread_ = nullptr;
+};
 
 }  // namespace
 
 struct TComThread::TStopSignal {
     TEvent event;
+    std::shared_ptr<TThreadEnd> end = std::make_shared<TThreadEnd>();
 };
 
 TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSyncTarget* target)
@@ -158,9 +200,18 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
     if (!api.SetCommMask(handle, device.mask))
         RaiseSystemFailure(CE_OpenFailed, api.LastError());
     try {
-        // The thread ends before this object does: Stop joins it.
-        thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get()] {
-            WatchPort(handOff, api, handle, stopSignal);
+        // The thread ends before this object does (Stop joins it), or, once it has left its
+        // wait to the driver, uses nothing of this object's but `end`, which it shares.
+        thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get(),
+                               end = stopSignal_->end] {
+            end->KnowCurrentThread();
+            if (WatchPort(handOff, api, handle, stopSignal) == TWatchEnd::WaitLeftToDriver) {
+                // Not the handle (the next Open may get its value), nor this object, which
+                // may be gone before the driver lets the thread end.
+                end->waitLeftToDriver = true;
+                handOff.ThreadEnded();
+                return;
+            }
             // On the way out: no more events, and when stopped, both queues' contents thrown
             // away. A watch that ended by itself leaves them alone: an operation may be under
             // way, and its frame or the module's answer would go with them.
@@ -177,6 +228,19 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
 TComThread::~TComThread()
 {
     Stop();
+    if (!thread_.joinable())
+        return;
+    // It left its wait to the driver, and the port has closed the handle since: a working
+    // driver completes the wait at that close, and the thread ends at once.
+    if (stopSignal_->end->EndedWithin(kLeftThreadEndMilliseconds))
+        thread_.join();
+    else
+        thread_.detach();  // its wait record stays with the driver, leaked on purpose
+}
+
+bool TComThread::LeftAWaitToTheDriver() const
+{
+    return stopSignal_->end->waitLeftToDriver;
 }
 
 void TComThread::SignalStop() noexcept

@@ -137,6 +137,12 @@ void TMt307cProcess::Interrupt()
         ::kill(pid_, SIGINT);
 }
 
+void TMt307cProcess::Kill()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGKILL);
+}
+
 std::vector<std::string> TMt307cProcess::OutputLines() const
 {
     std::vector<std::string> lines;

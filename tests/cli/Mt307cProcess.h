@@ -28,6 +28,8 @@ public:
 
     // Ctrl+C: SIGINT to the program.
     void Interrupt();
+    // The end no program can put off: SIGKILL.
+    void Kill();
 
     // What Finish collected, and the lines ReadLine took before it.
     const std::string& Output() const { return output_; }

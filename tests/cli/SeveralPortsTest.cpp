@@ -2,13 +2,19 @@
 // keep the order the ports were given.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "protocol/ChannelPlan.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/SimulatedModules.h"
 
@@ -107,25 +113,162 @@ TEST(SeveralPorts, JsonKeepsTheOrderGivenAndTheHighestCodeWins)
     EXPECT_EQ(ParseJsonLine(run.lines[2])["outcome"], "port-failed");
 }
 
-// Ctrl+C ends a write on three silent modules at once, and every port is free again.
-TEST(SeveralPorts, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
+// Whether a later open finds the port let go of: free for exclusive use, and out of the
+// exclusive mode (TIOCEXCL), which is the tty's and would outlive our close. The tests may run
+// as root, whose open passes that mode, so the mode itself is asked for.
+bool LetGoOf(const std::string& path)
+{
+    if (!PortIsFree(path))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int exclusive = 1;
+    const bool asked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return asked && exclusive == 0;
+}
+
+std::vector<std::unique_ptr<TSimulatedModule>> StartModules(int count, Fault fault)
 {
     std::vector<std::unique_ptr<TSimulatedModule>> modules;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < count; ++i) {
         modules.push_back(StartModule(1200, 5));
-        modules.back()->SetFault(Fault::Silent);
+        modules.back()->SetFault(fault);
+        modules.back()->SetLateDelay(300ms);
     }
-    TMt307cProcess process({"write", "--port", modules[0]->DevicePath(), "--port", modules[1]->DevicePath(),
-                            "--port", modules[2]->DevicePath(), "--rate", "1200", "--channel", "5"});
+    return modules;
+}
+
+std::vector<std::string> PortArguments(const std::vector<std::unique_ptr<TSimulatedModule>>& modules)
+{
+    std::vector<std::string> arguments;
+    for (const auto& module : modules) {
+        arguments.push_back("--port");
+        arguments.push_back(module->DevicePath());
+    }
+    return arguments;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Ctrl+C after a write's first frame: each write under way sends all three frames and moves its
+// port, so that no module is left with a new frequency and its old rate; the verification is
+// not started; every line is printed, then SIGINT ends the program as it does other programs.
+TEST(SeveralPorts, CtrlCLetsEachWriteUnderWayFinishItsFramesAndPortMove)
+{
+    const auto modules = StartModules(3, Fault::LateReply);
+    TMt307cProcess process(Joined({"write", "--rate", "1200", "--channel", "44", "--new-rate", "2400", "--verify",
+                                   "--json"},
+                                  PortArguments(modules)));
+    for (const auto& module : modules)
+        ASSERT_TRUE(module->WaitForFrames(1, 5s));
+    process.Interrupt();
+    EXPECT_EQ(process.Finish(10s), 128 + SIGINT) << process.Errors();
+
+    const auto lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), modules.size()) << process.Output();
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const auto json = ParseJsonLine(lines[i]);
+        EXPECT_EQ(json["port"], modules[i]->DevicePath());
+        EXPECT_EQ(json["outcome"], "ok") << lines[i];
+        EXPECT_NE(json["message"].get<std::string>().find("Verification not made"), std::string::npos) << lines[i];
+        EXPECT_EQ(modules[i]->Heard().size(), 3u) << "a write cut short, or a verification started";
+        EXPECT_EQ(modules[i]->SerialRate(), 2400u);
+        EXPECT_EQ(modules[i]->Frequency(), FrequencyFromChannelIndex(43));
+        EXPECT_TRUE(LetGoOf(modules[i]->DevicePath()));
+    }
+}
+
+// Reads and scans hold nothing a module could be left half-way in: the first Ctrl+C ends them
+// at once, each port told as interrupted, and every port let go of.
+struct TStoppedAtOnceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool json;
+};
+
+class CtrlCStopsAtOnce : public testing::TestWithParam<TStoppedAtOnceCase> {};
+
+TEST_P(CtrlCStopsAtOnce, EveryPortInterruptedAndLetGoOf)
+{
+    const TStoppedAtOnceCase& c = GetParam();
+    const auto modules = StartModules(3, Fault::Silent);
+    TMt307cProcess process(Joined(c.arguments, PortArguments(modules)));
     for (const auto& module : modules)
         ASSERT_TRUE(module->WaitForFrames(1, 5s));
     const auto interrupted = std::chrono::steady_clock::now();
     process.Interrupt();
-    const int code = process.Finish(10s);
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1500ms);  // each write alone takes three seconds
-    EXPECT_EQ(code, 128 + SIGINT);
+    EXPECT_EQ(process.Finish(10s), 128 + SIGINT) << process.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1500ms);
+
+    const auto lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), modules.size()) << process.Output();
+    std::vector<std::string> told = lines;
+    std::vector<std::string> expected;
+    for (const auto& module : modules) {
+        expected.push_back(c.json ? module->DevicePath() : module->DevicePath() + ": Interrupted (Ctrl+C).");
+        EXPECT_TRUE(LetGoOf(module->DevicePath()));
+    }
+    if (c.json) {
+        for (std::string& line : told) {
+            const auto json = ParseJsonLine(line);
+            EXPECT_EQ(json["outcome"], "interrupted") << line;
+            line = json["port"];
+        }
+    } else {
+        std::sort(told.begin(), told.end());
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(told, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CtrlCStopsAtOnce,
+                         testing::Values(TStoppedAtOnceCase{"ReadJson", {"read", "--rate", "1200", "--json"}, true},
+                                         TStoppedAtOnceCase{"ScanText", {"scan"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A second Ctrl+C ends the program at once, even while writes are under way, and still lets go
+// of every port's exclusive mode.
+TEST(SeveralPorts, SecondCtrlCEndsAtOnce)
+{
+    const auto modules = StartModules(2, Fault::Silent);  // each write alone waits three seconds
+    TMt307cProcess process(Joined({"write", "--rate", "1200", "--channel", "5"}, PortArguments(modules)));
     for (const auto& module : modules)
-        EXPECT_TRUE(PortIsFree(module->DevicePath()));
+        ASSERT_TRUE(module->WaitForFrames(1, 5s));
+    const auto interrupted = std::chrono::steady_clock::now();
+    process.Interrupt();
+    std::this_thread::sleep_for(100ms);
+    process.Interrupt();
+    EXPECT_EQ(process.Finish(10s), 128 + SIGINT);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1500ms);
+    for (const auto& module : modules)
+        EXPECT_TRUE(LetGoOf(module->DevicePath()));
+}
+
+// Tens of thousands of ports: a bounded number run at once, so that every one ends with its
+// line instead of the program running out of threads.
+TEST(SeveralPorts, FortyThousandMissingDevicesEachGiveTheirLine)
+{
+    constexpr int kPorts = 40000;
+    std::vector<std::string> arguments{"read", "--rate", "1200", "--json"};
+    for (int i = 0; i < kPorts; ++i) {
+        arguments.push_back("--port");
+        arguments.push_back("/nonexistent-mt307c/p" + std::to_string(i));
+    }
+    TMt307cProcess process(arguments);
+    EXPECT_EQ(process.Finish(300s), 3);
+    const auto lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPorts));
+    for (int i : {0, kPorts / 2, kPorts - 1}) {
+        const auto json = ParseJsonLine(lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(json["port"], "/nonexistent-mt307c/p" + std::to_string(i));
+        EXPECT_EQ(json["outcome"], "port-failed");
+    }
 }
 
 }  // namespace

@@ -14,6 +14,13 @@
 #include "tests/support/ManualSyncTarget.h"
 #include "tests/windows/FakeCommApi.h"
 
+using TClock = std::chrono::steady_clock;
+
+inline long long MillisecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
 // The Windows port object over the fake of the comm functions.
 class TComPortFake : public testing::Test {
 protected:

@@ -1,6 +1,67 @@
 #include "tests/windows/FakeCommApi.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+
+struct TFakeCommApi::TPendingRequest {
+    TPendingRequest(OVERLAPPED* record, void* readInto, DWORD size)
+        : overlapped(record), event(record->hEvent), data(readInto), count(size)
+    {
+    }
+
+    void End()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+    }
+    void AwaitEnd()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return done; });
+    }
+
+    OVERLAPPED* overlapped;
+    HANDLE event;  // the record's, kept apart: the record itself may be gone
+    void* data;    // where a read writes
+    DWORD count;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
 namespace {
+
+// Windows holds the end of a thread whose request is still pending until the driver completes
+// it; the fake's event waits do the same to the thread that made them, from a fiber-local
+// storage callback, which the system runs as the thread ends.
+struct TThreadEndHold {
+    std::vector<std::shared_ptr<TFakeCommApi::TPendingRequest>> requests;
+};
+
+void WINAPI AwaitHeldRequests(void* value)
+{
+    const auto* hold = static_cast<TThreadEndHold*>(value);
+    for (const auto& request : hold->requests)
+        request->AwaitEnd();
+    delete hold;
+}
+
+// The calling thread's hold, made at its first use.
+TThreadEndHold& ThreadEndHold()
+{
+    static const DWORD slot = ::FlsAlloc(AwaitHeldRequests);
+    auto* hold = static_cast<TThreadEndHold*>(::FlsGetValue(slot));
+    if (hold == nullptr) {
+        hold = new TThreadEndHold;
+        ::FlsSetValue(slot, hold);
+    }
+    return *hold;
+}
 
 thread_local DWORD lastError = 0;
 HANDLE const kFakeHandle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x3070));
@@ -14,6 +75,15 @@ std::string Narrow(const wchar_t* text)
 }
 
 }  // namespace
+
+TFakeCommApi::~TFakeCommApi()
+{
+    const std::lock_guard lock(mutex_);
+    if (pendingWaitRequest_)
+        pendingWaitRequest_->End();
+    for (const auto& transfer : hangingTransfers_)
+        transfer->End();
+}
 
 void TFakeCommApi::Fail(const std::string& function, DWORD code)
 {
@@ -131,7 +201,22 @@ void TFakeCommApi::EndPendingWait(TResult result)
 {
     results_[pendingWait_] = result;
     ::SetEvent(pendingWait_->hEvent);
+    pendingWaitRequest_->End();
     pendingWait_ = nullptr;
+    pendingWaitRequest_.reset();
+}
+
+void TFakeCommApi::CompleteKept(TPendingRequest& request, TResult result)
+{
+    // A record that was freed has its event closed with it.
+    DWORD flags = 0;
+    if (!::GetHandleInformation(request.event, &flags)) {
+        ADD_FAILURE() << "the driver completed a request whose record had been freed";
+    } else {
+        results_[request.overlapped] = result;
+        ::SetEvent(request.event);
+    }
+    request.End();
 }
 
 BOOL TFakeCommApi::Complete(OVERLAPPED* overlapped, TResult result)
@@ -158,7 +243,23 @@ HANDLE TFakeCommApi::OpenPort(const wchar_t* device, DWORD access, DWORD shareMo
 BOOL TFakeCommApi::CloseHandle(HANDLE)
 {
     const std::lock_guard lock(mutex_);
-    return !Fails("CloseHandle");
+    if (Fails("CloseHandle"))
+        return FALSE;
+    // The driver's clean-up: what is still pending completes, cancelled.
+    if (pendingWait_ != nullptr && closeEndsWait) {
+        CompleteKept(*pendingWaitRequest_, TResult{FALSE, ERROR_OPERATION_ABORTED, 0});
+        pendingWait_ = nullptr;
+        pendingWaitRequest_.reset();
+    }
+    for (const auto& transfer : hangingTransfers_) {
+        DWORD flags = 0;
+        const DWORD late = std::min<DWORD>(transfer->count, static_cast<DWORD>(lateInput.size()));
+        if (transfer->data != nullptr && ::GetHandleInformation(transfer->event, &flags))
+            std::copy_n(lateInput.begin(), late, static_cast<std::uint8_t*>(transfer->data));
+        CompleteKept(*transfer, TResult{FALSE, ERROR_OPERATION_ABORTED, transfer->data != nullptr ? late : 0});
+    }
+    hangingTransfers_.clear();
+    return TRUE;
 }
 
 BOOL TFakeCommApi::SetupComm(HANDLE, DWORD in, DWORD out)
@@ -226,6 +327,21 @@ BOOL TFakeCommApi::WaitCommEvent(HANDLE, DWORD* mask, OVERLAPPED* overlapped)
     }
     pendingWait_ = overlapped;
     pendingMask_ = mask;
+    pendingWaitRequest_ = std::make_shared<TPendingRequest>(overlapped, nullptr, 0);
+    auto& held = ThreadEndHold().requests;
+    held.erase(std::remove_if(held.begin(), held.end(), [](const auto& request) {
+                   const std::lock_guard requestLock(request->mutex);
+                   return request->done;
+               }),
+               held.end());
+    held.push_back(pendingWaitRequest_);
+    lastError = ERROR_IO_PENDING;
+    return FALSE;
+}
+
+BOOL TFakeCommApi::Hang(OVERLAPPED* overlapped, void* readInto, DWORD count)
+{
+    hangingTransfers_.push_back(std::make_shared<TPendingRequest>(overlapped, readInto, count));
     lastError = ERROR_IO_PENDING;
     return FALSE;
 }
@@ -235,6 +351,8 @@ BOOL TFakeCommApi::WriteFile(HANDLE, const void*, DWORD count, DWORD*, OVERLAPPE
     const std::lock_guard lock(mutex_);
     if (Fails("WriteFile(" + std::to_string(count) + ")"))
         return FALSE;
+    if (writesHang)
+        return Hang(overlapped, nullptr, count);
     return Complete(overlapped, TResult{TRUE, 0, count});
 }
 
@@ -243,6 +361,8 @@ BOOL TFakeCommApi::ReadFile(HANDLE, void* data, DWORD count, DWORD*, OVERLAPPED*
     const std::lock_guard lock(mutex_);
     if (Fails("ReadFile(" + std::to_string(count) + ")"))
         return FALSE;
+    if (readsHang)
+        return Hang(overlapped, data, count);
     DWORD n = 0;
     for (; n < count && !input_.empty(); ++n) {
         static_cast<std::uint8_t*>(data)[n] = input_.front();
@@ -309,6 +429,16 @@ BOOL TFakeCommApi::CancelIoEx(HANDLE, OVERLAPPED* overlapped)
     const std::lock_guard lock(mutex_);
     if (Fails("CancelIoEx"))
         return FALSE;
+    const auto transfer = std::find_if(hangingTransfers_.begin(), hangingTransfers_.end(),
+                                       [&](const auto& request) { return request->overlapped == overlapped; });
+    if (transfer != hangingTransfers_.end()) {
+        if (cancelEndsTransfer) {
+            const DWORD error = cancelledTransferError;
+            CompleteKept(**transfer, error != 0 ? TResult{FALSE, error, 0} : TResult{});
+            hangingTransfers_.erase(transfer);
+        }
+        return TRUE;
+    }
     if (pendingWait_ == nullptr || pendingWait_ != overlapped) {
         lastError = ERROR_NOT_FOUND;
         return FALSE;

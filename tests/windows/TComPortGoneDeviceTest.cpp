@@ -9,13 +9,22 @@
 #include "serial/TComPort.h"
 #include "tests/windows/ComPortFakeFixture.h"
 
-// When a call on the open port fails, the port lets go of the device only when a status query
-// of the same handle fails too. The code cannot tell: working drivers answer 1 or 31 to a
-// request they do not support, and unplugs show as 5, 55, 433, 995 or 1167.
+// When a call on the open port fails, the port lets go of the device when a status query of
+// the same handle fails too, or when the code means nothing but a removed device (55, 433,
+// 1167, 1617), which a driver answering the query from memory would otherwise hide. Other
+// codes cannot tell: working drivers answer 1 or 31 to a request they do not support, and
+// unplugs also show as 5 or 995.
 namespace {
 
-// ERROR_NO_SUCH_DEVICE, which MinGW's headers lack.
+// ERROR_NO_SUCH_DEVICE and ERROR_DEVICE_REMOVED, which MinGW's headers lack.
 constexpr DWORD kNoSuchDevice = 433;
+constexpr DWORD kDeviceRemoved = 1617;
+
+bool SaysRemoved(DWORD code)
+{
+    return code == ERROR_DEV_NOT_EXIST || code == kNoSuchDevice || code == ERROR_DEVICE_NOT_CONNECTED ||
+           code == kDeviceRemoved;
+}
 
 enum class TCaller { Write, Read, Drain, ModemLineEvent, Wait, Close, SpeedChange, TimeoutChange };
 
@@ -68,7 +77,7 @@ protected:
             case TCaller::Wait:
                 EXPECT_TRUE(api.EndWait(code));
                 // A lost device is handed over and let go of; a live one is waited on again.
-                if (std::get<2>(GetParam())) {
+                if (std::get<2>(GetParam()) || SaysRemoved(code)) {
                     EXPECT_TRUE(ServeHandOffs());
                 } else {
                     EXPECT_TRUE(api.WaitPending());
@@ -98,17 +107,18 @@ protected:
     }
 };
 
-TEST_P(TComPortGoneDevice, OnlyAFailedProbeLetsGoOfTheDevice)
+TEST_P(TComPortGoneDevice, AFailedProbeOrARemovalCodeLetsGoOfTheDevice)
 {
     const auto [caller, code, probeFails] = GetParam();
     if (probeFails)
         api.Fail("ClearCommError", code);
+    const bool gone = probeFails || SaysRemoved(code);
 
     const std::optional<EComPort> raised = MeetFailure(caller, code);
 
-    EXPECT_EQ(port.Connected(), !probeFails);
-    EXPECT_EQ(port.EventThreadRunning(), !probeFails);
-    if (probeFails) {
+    EXPECT_EQ(port.Connected(), !gone);
+    EXPECT_EQ(port.EventThreadRunning(), !gone);
+    if (gone) {
         EXPECT_TRUE(Called("CloseHandle"));
     }
 
@@ -128,12 +138,12 @@ TEST_P(TComPortGoneDevice, OnlyAFailedProbeLetsGoOfTheDevice)
     case TCaller::Wait: break;
     }
     const bool metWhileIdle = caller == TCaller::Drain || caller == TCaller::ModemLineEvent;
-    const bool raises = caller != TCaller::Wait && !((caller == TCaller::Close || metWhileIdle) && probeFails);
+    const bool raises = caller != TCaller::Wait && !((caller == TCaller::Close || metWhileIdle) && gone);
     ASSERT_EQ(raised.has_value(), raises);
     if (raised) {
         EXPECT_EQ(raised->ErrorNumber(), expected);
         EXPECT_EQ(raised->SystemCode(), static_cast<int>(code));
-        EXPECT_EQ(raised->DeviceGone(), probeFails);
+        EXPECT_EQ(raised->DeviceGone(), gone);
     }
 }
 
@@ -143,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCaller, TComPortGoneDevice,
                         TCaller::Close, TCaller::SpeedChange, TCaller::TimeoutChange),
         testing::Values<DWORD>(ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND, ERROR_GEN_FAILURE,
                                ERROR_DEV_NOT_EXIST, ERROR_INVALID_PARAMETER, kNoSuchDevice,
-                               ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED,
+                               ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED, kDeviceRemoved,
                                ERROR_BROKEN_PIPE),  // Wine, when the other end closes
         testing::Bool()),
     [](const testing::TestParamInfo<TGoneCase>& info) {

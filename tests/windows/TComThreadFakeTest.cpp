@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "operations/FailureHint.h"
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"
 #include "operations/StatusTexts.h"
@@ -18,13 +20,6 @@
 // The Windows event thread over the fake: a stop that no driver can hold up, and failed waits
 // on a device that still answers.
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-long long MillisecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
-}
 
 // What ends a pending wait when the port closes: the emptied mask (working drivers), only a
 // cancel, or nothing at all (a half-removed adapter). Close returns in every case, with the
@@ -73,6 +68,87 @@ INSTANTIATE_TEST_SUITE_P(WhateverTheDriverDoes, TComThreadStop, testing::Values(
     TStopCase{"OnlyACancelEndsTheWait", false, true, true},
     TStopCase{"NothingEndsTheWait", false, false, true}),
     [](const testing::TestParamInfo<TStopCase>& info) { return std::string(info.param.name); });
+
+// A wait that neither the emptied mask nor the cancel ends holds the thread's end until the
+// driver completes it (Windows does so to a thread that ends with a request pending). Close
+// does not wait for that: it closes the handle, whose clean-up a driver completes the wait at,
+// and lets the thread go when even that does not end it. From giving the wait up on, the
+// thread calls nothing on the handle, whose value the next Open may get.
+class TComThreadLeftToTheDriver : public TComPortFake, public testing::WithParamInterface<bool> {};
+
+TEST_P(TComThreadLeftToTheDriver, CloseReturnsAndTheThreadTouchesNothingMore)
+{
+    api.maskEndsWait = api.cancelEndsWait = false;
+    api.closeEndsWait = GetParam();
+    TComPort port;
+    port.Open();
+    ASSERT_TRUE(api.WaitPending());
+
+    const auto start = TClock::now();
+    port.Close();
+    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(port.EventThreadRunning());
+
+    auto calls = api.Calls();
+    calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "CancelIoEx"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"CancelIoEx", "CloseHandle"}));
+
+    api.maskEndsWait = api.cancelEndsWait = true;
+    port.Open();
+    EXPECT_TRUE(api.WaitPending());
+    EXPECT_TRUE(port.EventThreadRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhetherTheCloseEndsTheWait, TComThreadLeftToTheDriver, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "CloseEndsIt" : "NothingEndsIt"); });
+
+// After a close that left a wait to the driver, a refusal of the same port as busy names the
+// driver, not another program; any other port, or a later refusal once the port opened again,
+// gets the usual hint.
+TEST_F(TComPortFake, BusyPortAfterAWaitLeftToTheDriverNamesTheDriver)
+{
+    const auto openFailure = [&](TComPort& port) -> std::optional<EComPort> {
+        api.FailOnce("OpenPort", ERROR_ACCESS_DENIED);
+        try {
+            port.Open();
+        } catch (const EComPort& failure) {
+            return failure;
+        }
+        return std::nullopt;
+    };
+    const std::string busyHint = FailureHint(EComPort(CE_OpenFailed, ERROR_ACCESS_DENIED));
+
+    api.maskEndsWait = api.cancelEndsWait = false;
+    TComPort port;
+    port.SetPort("COM7");
+    port.Open();
+    ASSERT_TRUE(api.WaitPending());
+    port.Close();
+    api.maskEndsWait = api.cancelEndsWait = true;
+
+    auto failure = openFailure(port);
+    ASSERT_TRUE(failure);
+    EXPECT_STREQ(failure->what(), "Unable to open com port (Error: 5)");
+    EXPECT_TRUE(failure->HeldByItsDriver());
+    const std::string hint = FailureHint(*failure);
+    EXPECT_NE(hint.find("Sterownik adaptera"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("odłącz adapter"), std::string::npos) << hint;
+    EXPECT_NE(hint, busyHint);
+
+    port.SetPort("COM8");
+    failure = openFailure(port);
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->HeldByItsDriver());
+    EXPECT_EQ(FailureHint(*failure), busyHint);
+
+    port.SetPort("COM7");
+    port.Open();
+    port.Close();
+    failure = openFailure(port);
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->HeldByItsDriver());
+}
 
 // A refused SetCommMask goes straight on to the cancel.
 TEST_F(TComPortFake, RefusedEmptyMaskStillEndsTheWaitByCancel)

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/FileLines.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/OutcomeCases.h"
 #include "tests/cli/UsageRefusals.h"
@@ -197,28 +198,93 @@ TEST_F(CliUnderWine, PortsListsTheRegistrysNames)
     EXPECT_EQ(text.output, "COM1  \\\\.\\COM1\nCOM2  \\\\.\\COM2\nCOM3  \\\\.\\COM3\n");
 }
 
-// Ctrl+C (Wine turns the SIGINT into the console's Ctrl+C event) ends a write on three silent
-// modules at once, with a non-zero code, and every port is let go of.
-TEST_F(CliUnderWine, CtrlCEndsPromptlyAndLetsGoOfEveryPort)
+// Ctrl+C (Wine turns the SIGINT into the console's Ctrl+C event) after each write's first frame:
+// each write sends its three frames and moves its port, every line is printed, the program ends
+// with 130, and every port is let go of.
+TEST_F(CliUnderWine, CtrlCLetsEachWriteUnderWayFinishAndLetsGoOfEveryPort)
+{
+    std::vector<std::unique_ptr<TComOneModule>> modules;
+    for (int n = 1; n <= 3; ++n) {
+        modules.push_back(std::make_unique<TComOneModule>(ModuleAt(1200, 39), n));
+        (*modules.back())->SetFault(Fault::LateReply);
+        (*modules.back())->SetLateDelay(std::chrono::milliseconds(300));
+    }
+    TMt307cProcess process({"write", "--port", "COM1,COM2,COM3", "--rate", "1200", "--channel", "5", "--new-rate",
+                            "2400", "--json"});
+    for (auto& module : modules)
+        ASSERT_TRUE((*module)->WaitForFrames(1, std::chrono::seconds(10)));
+    process.Interrupt();
+    EXPECT_EQ(process.Finish(std::chrono::seconds(10)), 130) << process.Errors();
+    const std::vector<std::string> lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), 3u) << process.Output();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(JsonOf(lines[i])["port"], "COM" + std::to_string(i + 1));
+        EXPECT_EQ(JsonOf(lines[i])["outcome"], "ok") << lines[i];
+        TSimulatedModule& module = modules[i]->Module();
+        EXPECT_EQ(module.Heard().size(), 3u) << "a write cut short";
+        EXPECT_EQ(module.SerialRate(), 2400u);
+        EXPECT_EQ(module.Frequency(), FrequencyFromChannelIndex(4));
+        EXPECT_EQ(OtherProcessesHoldingOnceSettled(module.SlavePath()), 0);
+    }
+}
+
+// A read holds nothing a module could be left half-way in: Ctrl+C ends it at once, each port
+// told as interrupted, with 130, and every port let go of.
+TEST_F(CliUnderWine, CtrlCEndsReadsAtOnceAsInterrupted)
 {
     std::vector<std::unique_ptr<TComOneModule>> modules;
     for (int n = 1; n <= 3; ++n) {
         modules.push_back(std::make_unique<TComOneModule>(ModuleAt(1200, 39), n));
         (*modules.back())->SetFault(Fault::Silent);
     }
-    TMt307cProcess process({"write", "--port", "COM1,COM2,COM3", "--rate", "1200", "--channel", "5"});
+    TMt307cProcess process({"read", "--port", "COM1,COM2,COM3", "--rate", "1200", "--json"});
     for (auto& module : modules)
         ASSERT_TRUE((*module)->WaitForFrames(1, std::chrono::seconds(10)));
     const auto interrupted = std::chrono::steady_clock::now();
     process.Interrupt();
     const int code = process.Finish(std::chrono::seconds(10));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - interrupted);
-    std::printf("Ctrl+C under Wine: exit code %d after %lld ms\n", code, static_cast<long long>(took.count()));
-    EXPECT_NE(code, 0);
-    EXPECT_NE(code, -1) << "did not end";
-    EXPECT_LT(took.count(), 1500);  // each port's write alone would take three seconds
+    std::printf("Ctrl+C of reads under Wine: exit code %d after %lld ms\n", code, static_cast<long long>(took.count()));
+    EXPECT_EQ(code, 130);
+    EXPECT_LT(took.count(), 1500);
+    const std::vector<std::string> lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), 3u) << process.Output();
+    for (const std::string& line : lines)
+        EXPECT_EQ(JsonOf(line)["outcome"], "interrupted") << line;
     for (auto& module : modules)
         EXPECT_EQ(OtherProcessesHoldingOnceSettled((*module)->SlavePath()), 0);
+}
+
+// The journal under Windows' own append-only file: each port's line, then one more run ended by
+// TerminateProcess (taskkill /F) part-way leaves whole lines only.
+TEST_F(CliUnderWine, JournalKeepsWholeLinesWhenTheRunIsTerminated)
+{
+    const std::string folder = std::string(std::getenv("MT_WINE_SESSION")) + "/journal-test";
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    const std::string linuxPath = folder + "/run.jsonl";
+    const std::string windowsPath = "Z:" + linuxPath;
+    TComOneModule fast(ModuleAt(1200, 10), 1);
+    TComOneModule slow(ModuleAt(1200, 20), 2);
+    slow->SetFault(Fault::Silent);
+
+    const TMt307cRun run = RunMt307c({"read", "--port", "COM1,COM2", "--rate", "1200", "--journal", windowsPath});
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    TMt307cProcess killed({"read", "--port", "COM1,COM2", "--rate", "1200", "--journal", windowsPath});
+    ASSERT_TRUE(slow->WaitForFrames(2, std::chrono::seconds(10)));
+    const std::string kill = std::string(std::getenv("MT_WINE_RUN")) + " taskkill /F /IM mt307c.exe >/dev/null 2>&1";
+    EXPECT_EQ(std::system(kill.c_str()), 0);
+    killed.Finish(std::chrono::seconds(10));
+
+    const std::vector<std::string> lines = LinesOfFile(linuxPath);
+    ASSERT_GE(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        const auto json = JsonOf(line);  // throws on a torn line
+        EXPECT_TRUE(json["port"] == "COM1" || json["port"] == "COM2") << line;
+        EXPECT_EQ(json["device"], "\\\\.\\" + json["port"].get<std::string>());
+    }
+    EXPECT_EQ(JsonOf(lines[0])["outcome"], "ok");
+    EXPECT_EQ(JsonOf(lines[1])["outcome"], "module-failed");
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 // Filters over a file of fake devices (Wine's device manager knows none): the matching ports in

@@ -1,0 +1,8 @@
+#include "cli/RunIdentity.h"
+
+#include <unistd.h>
+
+unsigned long ThisProcessId()
+{
+    return static_cast<unsigned long>(::getpid());
+}

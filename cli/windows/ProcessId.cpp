@@ -1,0 +1,8 @@
+#include "cli/RunIdentity.h"
+
+#include <windows.h>
+
+unsigned long ThisProcessId()
+{
+    return ::GetCurrentProcessId();
+}
