@@ -276,8 +276,10 @@ TEST(Apply, ARackByLocationWithABusyAndAVanishedAdapter)
     ASSERT_TRUE(holder.Held());
     const TTemporaryFolder folder;
     const std::string path = WritePlan(folder, plan);
-    const std::vector<std::string> arguments{"apply", "--plan", path, "--json", "--sysfs-root", tree.TtyRoot().string(),
-                                             "--by-id-dir", tree.ById().string(), "--device-dir", devices.Path().string()};
+    const std::string journal = (folder.Path() / "run.jsonl").string();
+    const std::vector<std::string> arguments{"apply", "--plan", path, "--json", "--journal", journal, "--sysfs-root",
+                                             tree.TtyRoot().string(), "--by-id-dir", tree.ById().string(),
+                                             "--device-dir", devices.Path().string()};
 
     const TMt307cRun run = RunMt307c(arguments);
     EXPECT_EQ(run.exitCode, 3) << run.errors;
@@ -302,6 +304,19 @@ TEST(Apply, ARackByLocationWithABusyAndAVanishedAdapter)
         << rerun.errors;
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_EQ(WriteFramesHeard(*modules[i]), 0u) << i;
+
+    // The journal names each row's adapter by its place, with the row's fields, for both runs.
+    std::ifstream recorded(journal);
+    std::vector<json> entries;
+    for (std::string entry; std::getline(recorded, entry);)
+        entries.push_back(json::parse(entry));
+    ASSERT_EQ(entries.size(), 36u);
+    for (const json& entry : entries) {
+        const int row = entry["plan_line"].get<int>() - 2;
+        EXPECT_EQ(entry["location"], "1-" + std::to_string(row / 8 + 1) + "." + std::to_string(row % 8 + 1) + ":1.0");
+        EXPECT_EQ(entry["requested"]["channel"], 60 + row);
+        EXPECT_TRUE(entry.contains("before") && entry.contains("after") && entry.contains("changed")) << entry;
+    }
 }
 
 // With --wait-port a serial number not listed yet is looked for again: an adapter plugged in
