@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,38 @@ TEST(Apply, WaitPortWaitsForAnAdapterNotListedYet)
     EXPECT_EQ(ParseJsonLine(lines[2])["outcome"], "port-failed");
     EXPECT_EQ(ParseJsonLine(lines[2])["message"], "No listed port matched within 2 s.");
     EXPECT_EQ(late->Frequency(), FrequencyFromChannelIndex(30));
+}
+
+// Ctrl+C while the rows still look for their modules: every row is told as interrupted, in
+// the plan's order, and the summary counts them before the program ends as SIGINT ends it.
+TEST(Apply, CtrlCTellsEveryRowAndTheSummary)
+{
+    std::vector<std::unique_ptr<TSimulatedModule>> modules;
+    std::string plan = "port,channel,new_rate\n";
+    for (int i = 0; i < 3; ++i) {
+        modules.push_back(StartModule(1200, 5));
+        modules.back()->SetFault(Fault::Silent);
+        plan += modules.back()->DevicePath() + ",7,1200\n";
+    }
+    const TTemporaryFolder folder;
+    TMt307cProcess process({"apply", "--plan", WritePlan(folder, plan), "--json", "--retries", "20"});
+    for (const auto& module : modules)
+        ASSERT_TRUE(module->WaitForFrames(1, 5s));
+    process.Interrupt();
+    EXPECT_EQ(process.Finish(10s), 128 + SIGINT);
+    const std::vector<std::string> lines = process.OutputLines();
+    ASSERT_EQ(lines.size(), 3u) << process.Output();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const json line = ParseJsonLine(lines[i]);
+        EXPECT_EQ(line["outcome"], "interrupted");
+        EXPECT_EQ(line["plan_line"], i + 2);
+        EXPECT_EQ(line["requested"], Fields(7, 1200));
+    }
+    EXPECT_NE(process.Errors().find("mt307c: apply: 3 rows: 0 ok, 0 unchanged, 0 failed, 3 interrupted\n"),
+              std::string::npos)
+        << process.Errors();
+    for (const auto& module : modules)
+        EXPECT_TRUE(PortIsFree(module->DevicePath()));
 }
 
 // A faulty plan is wrong usage naming the file, the line and the column, and nothing is opened.
