@@ -11,6 +11,7 @@
 #include "cli/PlanRowJob.h"
 #include "cli/PortRunner.h"
 #include "cli/PortSelection.h"
+#include "cli/TerminalText.h"
 #include "protocol/RateTable.h"
 
 namespace {
@@ -102,8 +103,8 @@ int PrintRows(const TPlan& plan, const std::vector<TPlanTarget>& targets, bool j
         const TPlanRow& row = plan.rows[i];
         const TModuleFields asked = RequestedBy(row);
         if (!json) {
-            out << plan.fileName << ":" << row.line << ": " << targets[i].port << " (" << targets[i].device
-                << "): channel " << *asked.channel << ", " << *asked.frequency << " Hz, " << *asked.rate
+            out << TerminalText(plan.fileName) << ":" << row.line << ": " << TerminalText(targets[i].port) << " ("
+                << TerminalText(targets[i].device) << "): channel " << *asked.channel << ", " << *asked.frequency << " Hz, " << *asked.rate
                 << " bit/s; " << PresentRateInWords(row) << '\n';
             continue;
         }

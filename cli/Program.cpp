@@ -48,14 +48,7 @@ int RunProgram(const TCommandTable& table, const std::vector<std::string>& argum
     case TAsked::Command:
         break;
     }
-    // A command may find wrong usage in what its options name (a plan's file), still before
-    // it opens anything.
-    try {
-        return RunCommand(table, line, out, errors);
-    } catch (const TCommandLineError& error) {
-        errors << "mt307c: " << error.what() << '\n';
-        return kUsageExitCode;
-    }
+    return RunCommand(table, line, out, errors);
 }
 
 int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
