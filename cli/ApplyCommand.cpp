@@ -232,7 +232,7 @@ TCommandRow ApplyCommandRow()
             {{TOption::Plan, "a plan"}},
             /*listsPorts=*/true,
             RunApply,
-            "  apply --plan FILE [--check] [--retries N] [--wait-port S]\n"
+            "  apply --plan FILE [--check] [--retries N] [--wait-port S] [--journal F] [--log-dir DIR]\n"
             "                             leaves each module of a plan at its row's channel and rate,\n"
             "                             every row at once; sends nothing more to a module that holds\n"
             "                             them already (judged by the channel and the serial rate: the\n"
@@ -243,5 +243,9 @@ TCommandRow ApplyCommandRow()
             "                             its own), channel, new_rate and optionally rate (the present\n"
             "                             rate, tried first; else found as scan finds it):\n"
             "                               port,channel,new_rate,rate\n"
-            "                               ttyUSB0,44,9600,1200"};
+            "                               ttyUSB0,44,9600,1200\n"
+            "                             A line per row in the plan's order, with plan_line, before and\n"
+            "                             after (what the module held and holds; null where unknown),\n"
+            "                             requested and changed; outcome unchanged (exit code 0) where\n"
+            "                             nothing was written; a summary on stderr after the rows"};
 }
