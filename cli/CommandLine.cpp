@@ -62,7 +62,10 @@ const std::vector<TOptionRow>& OptionTable()
          "  --retries N   make a read again, up to N more times (0 to " + std::to_string(kMostRetries) +
              ", default 0), when nothing,\n"
              "                too little or a frequency outside the band came: read, each rate of a\n"
-             "                scan, a write's verification; a write itself is never repeated"},
+             "                scan, a write's verification; a write is made again only by apply,\n"
+             "                after a read shows the module does not hold what was asked"},
+        {TOption::Plan, "--plan", "  --plan FILE   the plan apply follows (CSV, as apply says)"},
+        {TOption::Check, "--check", "  --check       apply only reads and checks the plan and tells its rows: nothing is opened"},
         {TOption::Json, "--json", "  --json        one JSON object per port and line, in the order the ports were given"},
         {TOption::Trace, "--trace", "  --trace       every frame sent and chunk received, with milliseconds and hex, on stderr"},
         {TOption::LogDir, "--log-dir",
@@ -107,13 +110,9 @@ std::optional<long long> WholeNumber(std::string_view text)
 
 int RateIndexGiven(TOption option, const std::string& text)
 {
-    const auto number = WholeNumber(text);
-    if (number && *number > 0 && *number <= static_cast<long long>(UINT32_MAX)) {
-        if (const auto index = RateIndexOf(static_cast<std::uint32_t>(*number)))
-            return *index;
-    }
-    throw TCommandLineError(NameOf(option) + " '" + text + "': not a rate of the module (" +
-                            RatesInWords(TRateOrder::SlowestFirst) + ")");
+    if (const auto index = RateIndexFromText(text))
+        return *index;
+    throw TCommandLineError(NameOf(option) + " '" + text + "': " + NotARate());
 }
 
 int RetriesGiven(const std::string& text)
@@ -127,10 +126,9 @@ int RetriesGiven(const std::string& text)
 
 int ChannelIndexGiven(const std::string& text)
 {
-    const auto number = WholeNumber(text);
-    if (!number || *number < 1 || *number > kChannelCount)
-        throw TCommandLineError(NameOf(TOption::Channel) + " '" + text + "': not a channel (" + ChannelsInWords() + ")");
-    return static_cast<int>(*number) - 1;
+    if (const auto index = ChannelIndexFromText(text))
+        return *index;
+    throw TCommandLineError(NameOf(TOption::Channel) + " '" + text + "': " + NotAChannel());
 }
 
 std::string NonEmptyPath(TOption option, const std::string& text)
@@ -196,7 +194,7 @@ std::chrono::milliseconds WaitGiven(const std::string& text)
 struct TGivenValues {
     std::vector<std::string> portLists;
     std::vector<std::string> portFilters;
-    std::string rate, newRate, channel, waitPort, rateHint, retries;
+    std::string rate, newRate, channel, waitPort, rateHint, retries, plan;
     std::string logDir, journal;
 };
 
@@ -217,10 +215,12 @@ void Register(CLI::App& command, TOption option, TGivenValues& given)
     case TOption::Channel: command.add_option(name, given.channel)->multi_option_policy(last); return;
     case TOption::RateHint: command.add_option(name, given.rateHint)->multi_option_policy(last); return;
     case TOption::Retries: command.add_option(name, given.retries)->multi_option_policy(last); return;
+    case TOption::Plan: command.add_option(name, given.plan)->multi_option_policy(last); return;
     case TOption::LogDir: command.add_option(name, given.logDir)->multi_option_policy(last); return;
     case TOption::Journal: command.add_option(name, given.journal)->multi_option_policy(last); return;
     case TOption::AllPorts:
     case TOption::Verify:
+    case TOption::Check:
     case TOption::Json:
     case TOption::Trace:
     case TOption::Version: command.add_flag(name)->disable_flag_override(); return;
@@ -255,6 +255,12 @@ void Judge(const CLI::App& command, TOption option, const TGivenValues& given, T
     case TOption::RateHint: line.rateHint = RateIndexGiven(option, given.rateHint); return;
     case TOption::Retries: line.retries = RetriesGiven(given.retries); return;
     case TOption::Verify: line.verify = true; return;
+    case TOption::Plan:
+        if (given.plan.empty())
+            throw TCommandLineError(NameOf(option) + " '': names no file");
+        line.plan = given.plan;
+        return;
+    case TOption::Check: line.check = true; return;
     case TOption::Json: line.json = true; return;
     case TOption::Trace: line.trace = true; return;
     case TOption::LogDir: line.logDir = NonEmptyPath(option, given.logDir); return;
@@ -271,6 +277,7 @@ bool Present(TOption option, const TCommandLine& line)
     case TOption::Rate: return line.rateIndex.has_value();
     case TOption::NewRate: return line.newRateIndex.has_value();
     case TOption::Channel: return line.channelIndex.has_value();
+    case TOption::Plan: return !line.plan.empty();
     default: throw std::logic_error("mt307c: " + NameOf(option) + " cannot be required");
     }
 }
@@ -429,6 +436,32 @@ std::string RatesInWords(TRateOrder order, const std::string& lastJoiner)
 std::string ChannelsInWords()
 {
     return "1 to " + std::to_string(kChannelCount);
+}
+
+std::optional<int> RateIndexFromText(std::string_view text)
+{
+    const auto number = WholeNumber(text);
+    if (number && *number > 0 && *number <= static_cast<long long>(UINT32_MAX))
+        return RateIndexOf(static_cast<std::uint32_t>(*number));
+    return std::nullopt;
+}
+
+std::optional<int> ChannelIndexFromText(std::string_view text)
+{
+    const auto number = WholeNumber(text);
+    if (!number || *number < 1 || *number > kChannelCount)
+        return std::nullopt;
+    return static_cast<int>(*number) - 1;
+}
+
+std::string NotARate()
+{
+    return "not a rate of the module (" + RatesInWords(TRateOrder::SlowestFirst) + ")";
+}
+
+std::string NotAChannel()
+{
+    return "not a channel (" + ChannelsInWords() + ")";
 }
 
 const TCommandRow& RowOf(const TCommandTable& table, const std::string& command)

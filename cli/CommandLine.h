@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/PortFilter.h"
@@ -30,6 +31,8 @@ struct TCommandLine {
     bool verify = false;
     int retries = 0;                  // --retries: more read exchanges after a faulty answer
     std::optional<int> rateHint;      // --rate-hint: the rate a scan tries first
+    std::string plan;    // --plan: the plan's file, as given
+    bool check = false;  // --check: tell a plan's rows, open nothing
     bool json = false;
     bool trace = false;
     std::optional<std::string> logDir;   // --log-dir: a folder for a log file per port, as given
@@ -55,8 +58,8 @@ public:
 // The options of the commands, each named, registered, judged and explained once, in this order
 // in the help. --json is every command's; --help and --version stand before any command.
 enum class TOption {
-    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Json, Trace, LogDir,
-    Journal, Help, Version
+    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Plan, Check, Json, Trace,
+    LogDir, Journal, Help, Version
 };
 
 // An option a command cannot run without, and what the refusal says it is for.
@@ -100,3 +103,11 @@ enum class TRateOrder { SlowestFirst, FastestFirst };
 std::string RatesInWords(TRateOrder order, const std::string& lastJoiner = "or");
 // The channels by number, from the channel plan: "1 to 81".
 std::string ChannelsInWords();
+
+// A rate or a channel number as a user writes it, wherever it is given (an option, a plan):
+// the rate-table index, or the channel index from 0; none for anything else.
+std::optional<int> RateIndexFromText(std::string_view text);
+std::optional<int> ChannelIndexFromText(std::string_view text);
+// Why such a value was refused: "not a rate of the module (1200, ...)", "not a channel (1 to 81)".
+std::string NotARate();
+std::string NotAChannel();

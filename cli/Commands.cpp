@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cli/ApplyCommand.h"
 #include "cli/ModuleReads.h"
 #include "cli/Platform.h"
 #include "cli/PortDescriptionFormat.h"
@@ -73,6 +74,7 @@ TCommandTable CommandTable()
          "  write --port P --rate R --channel C [--new-rate R2] [--verify]\n"
          "                             sends the channel and the rate R2 (default R) at R, then moves\n"
          "                             the port to R2; --verify reads the channel back at R2"},
+        ApplyCommandRow(),
         {"scan",
          {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::RateHint,
           TOption::Retries, TOption::Trace, TOption::LogDir, TOption::Journal},

@@ -1,6 +1,7 @@
 #include "cli/Outcome.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cli/JsonText.h"
 #include "cli/TerminalText.h"
@@ -39,6 +40,25 @@ std::string FieldsInWords(const TModuleFields& fields, Keep take)
     return words;
 }
 
+// What of `fields` is known, "channel 10, 418500000 Hz, 9600 bit/s"; "unknown" for none of it.
+std::string KnownFieldsInWords(const TModuleFields& fields)
+{
+    const std::string words = FieldsInWords(fields, [](auto) { return true; });
+    return words.empty() ? "unknown" : words.substr(0, words.size() - 2);
+}
+
+// A plan's row: its line, the module before and after, what was asked.
+std::string PlanRowLine(const TPortOutcome& outcome)
+{
+    std::string line = TerminalText(outcome.port) + ": line " + std::to_string(*outcome.planLine) + ": ";
+    if (outcome.kind == TOutcomeKind::Unchanged)
+        return line + KnownFieldsInWords(outcome.before) + " as asked, " + outcome.message;
+    line += "before " + KnownFieldsInWords(outcome.before) + "; ";
+    if (outcome.requested)
+        line += "asked " + KnownFieldsInWords(*outcome.requested) + "; ";
+    return line + "after " + KnownFieldsInWords(outcome.after) + "; " + outcome.message;
+}
+
 }  // namespace
 
 int ExitCodeOf(TOutcomeKind kind)
@@ -48,6 +68,7 @@ int ExitCodeOf(TOutcomeKind kind)
     case TOutcomeKind::ModuleFailed: return 1;
     case TOutcomeKind::PortFailed: return 3;
     case TOutcomeKind::Mismatch: return 4;
+    case TOutcomeKind::Unchanged: return 0;
     case TOutcomeKind::Interrupted: return 130;
     }
     return 1;
@@ -60,6 +81,7 @@ const char* OutcomeName(TOutcomeKind kind)
     case TOutcomeKind::ModuleFailed: return "module-failed";
     case TOutcomeKind::PortFailed: return "port-failed";
     case TOutcomeKind::Mismatch: return "mismatch";
+    case TOutcomeKind::Unchanged: return "unchanged";
     case TOutcomeKind::Interrupted: return "interrupted";
     }
     return "module-failed";
@@ -84,6 +106,12 @@ std::string OutcomeJson(const TPortOutcome& outcome)
     json["channel"] = NumberOrNull(outcome.channel);
     json["rate"] = NumberOrNull(outcome.rate);
     json["requested"] = FieldsJson(outcome.requested);
+    if (outcome.planLine) {
+        json["plan_line"] = *outcome.planLine;
+        json["before"] = FieldsJson(outcome.before);
+        json["after"] = FieldsJson(outcome.after);
+        json["changed"] = NumberOrNull(outcome.changed);
+    }
     json["message"] = outcome.message;
     json["hint"] = TextOrNull(outcome.hint);
     return JsonLine(json);
@@ -91,6 +119,8 @@ std::string OutcomeJson(const TPortOutcome& outcome)
 
 std::string OutcomeLine(const TPortOutcome& outcome)
 {
+    if (outcome.planLine && outcome.kind != TOutcomeKind::PortFailed)
+        return PlanRowLine(outcome);
     std::string line = TerminalText(outcome.port) + ": ";
     if (outcome.kind == TOutcomeKind::PortFailed) {
         line += TerminalText(outcome.message);
@@ -119,14 +149,17 @@ void TOutcomePrinter::Finished(std::size_t index, const TPortOutcome& outcome)
     const bool portFailed = outcome.kind == TOutcomeKind::PortFailed;
     if (portFailed)
         errors_.WriteLine("mt307c: " + OutcomeLine(outcome));
-    if (!json_) {
+    if (!json_ && !textInOrder_) {
         if (!portFailed)
             out_ << OutcomeLine(outcome) << '\n' << std::flush;
         return;
     }
     waiting_.emplace(index, outcome);
     for (auto next = waiting_.find(nextIndex_); next != waiting_.end(); next = waiting_.find(nextIndex_)) {
-        out_ << OutcomeJson(next->second) << '\n';
+        if (json_)
+            out_ << OutcomeJson(next->second) << '\n';
+        else if (next->second.kind != TOutcomeKind::PortFailed)
+            out_ << OutcomeLine(next->second) << '\n';
         waiting_.erase(next);
         ++nextIndex_;
     }

@@ -316,7 +316,8 @@ void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const
     RunOnEveryPort(tasks, settings, finished);
 }
 
-int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors)
+int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors,
+                const TRunReport& report)
 {
     const TRunIdentity run = ThisRun();
     std::optional<TPortLogFolder> logs;
@@ -339,14 +340,19 @@ int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, s
 
     TLineStream errorLines(errors);
     TTraceLog trace = line.trace ? TTraceLog(errorLines) : TTraceLog();
-    TOutcomePrinter printer(line.json, out, errorLines);
+    TOutcomePrinter printer(line.json, out, errorLines, report.textInOrder);
     TRunSettings settings;
     settings.trace = line.trace || logs ? &trace : nullptr;
     settings.logs = logs ? &*logs : nullptr;
     settings.jsonLogs = line.json;
     settings.interrupted = InterruptionRequested;
     std::optional<std::string> journalFailure;
-    RunOnEveryPort(tasks, settings, [&](std::size_t index, const TPortOutcome& outcome) {
+    if (report.starting)
+        report.starting();
+    RunOnEveryPort(tasks, settings, [&](std::size_t index, const TPortOutcome& ended) {
+        TPortOutcome outcome = ended;
+        if (report.completing)
+            report.completing(index, outcome);
         if (journal && !journalFailure) {
             try {
                 journal->Record(outcome, adapters[index]);
@@ -357,7 +363,11 @@ int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, s
             }
         }
         printer.Finished(index, outcome);
+        if (report.printed)
+            report.printed();
     });
+    if (report.ended)
+        report.ended(errorLines);
     if (InterruptionRequested()) {
         out << std::flush;
         errors << std::flush;

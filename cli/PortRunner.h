@@ -123,9 +123,20 @@ struct TRunSettings {
 void RunOnEveryPort(const std::vector<TPortTask>& tasks, const TRunSettings& settings, const TFinishedCall& finished);
 void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const TFinishedCall& finished);
 
+// What a command adds to RunAndPrint's output (apply: its rows' fields, progress and summary).
+struct TRunReport {
+    bool textInOrder = false;  // readable lines in the tasks' order too, not as each ends
+    std::function<void()> starting;  // once nothing can refuse the run, before the first task
+    // Each outcome before it is recorded or printed, on the calling thread.
+    std::function<void(std::size_t index, TPortOutcome& outcome)> completing;
+    std::function<void()> printed;  // after each outcome's lines
+    std::function<void(TLineStream& errors)> ended;  // after the last, also before Ctrl+C ends the program
+};
+
 // RunOnEveryPort with the line's output: each outcome printed as it ends (TOutcomePrinter), the
 // trace on `errors` with --trace, a log per port with --log-dir and a line per port in the
 // journal with --journal. A log folder or journal that cannot be used is wrong usage before any
 // port is opened. Returns the highest exit code of the tasks; after Ctrl+C it ends the program
 // once every line is out.
-int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors);
+int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors,
+                const TRunReport& report = {});

@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBadArguments{{"--version="}, "'--version='"},
         TBadArguments{{"ports", "--sysfs-root=", "--by-id-dir"}, "--by-id-dir: needs a value"},
         TBadArguments{{"ports", "--by-id-dir=", "--bogus"}, "'--bogus'"},
+        TBadArguments{{"apply", "--plan=", "--check"}, "--plan ''"},
+        TBadArguments{{"apply", "--plan", "rack.csv", "--check="}, "'--check='"},
+        TBadArguments{{"apply", "--check"}, "--plan: apply needs a plan"},
+        TBadArguments{{"apply", "--plan", "rack.csv", "--port", "P"}, "--port: not an option of apply"},
+        TBadArguments{{"read", "--port", "P", "--rate", "1200", "--check"}, "--check: not an option of read"},
         TBadArguments{{"read", "--port", "P", "--rate", "1200", "--", "--json"}, "'--'"}));
 
 TEST(CommandLine, TakesPortsRepeatedAndAsListsInTheirOrder)

@@ -21,6 +21,7 @@ std::vector<std::string> SampleArguments(TOption option)
     case TOption::Rate: return {"--rate", "1200"};
     case TOption::NewRate: return {"--new-rate", "2400"};
     case TOption::Channel: return {"--channel", "5"};
+    case TOption::Plan: return {"--plan", "rack.csv"};
     default: ADD_FAILURE() << "no sample for a required option"; return {};
     }
 }

@@ -1,0 +1,8 @@
+#include <unistd.h>
+
+#include "cli/PlanProgress.h"
+
+bool StandardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "cli/PlanProgress.h"
+
+bool StandardErrorIsTerminal()
+{
+    // A console answers for its mode; a pipe, a file or NUL does not.
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
