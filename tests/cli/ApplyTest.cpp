@@ -291,8 +291,9 @@ TEST(Apply, ARackByLocationWithABusyAndAVanishedAdapter)
         EXPECT_EQ(line["plan_line"], i + 2);
         EXPECT_EQ(line["outcome"], i < 16 ? "ok" : "port-failed") << line;
         EXPECT_EQ(line["changed"], i < 16 ? json(true) : json(false)) << line;
-        if (i < 16)
+        if (i < 16) {
             EXPECT_EQ(modules[static_cast<std::size_t>(i)]->Frequency(), FrequencyFromChannelIndex(59 + i));
+        }
     }
     EXPECT_TRUE(modules[16]->Heard().empty());
     EXPECT_TRUE(run.errors.ends_with("mt307c: apply: 18 rows: 16 ok, 0 unchanged, 2 failed, 0 interrupted\n"))
