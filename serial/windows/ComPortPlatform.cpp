@@ -27,6 +27,10 @@ namespace {
 constexpr ULONGLONG kTransferGraceMilliseconds = 500;
 constexpr DWORD kCancelGraceMilliseconds = 500;
 
+// How long a close waits for the driver to complete the transfers left to it (a driver
+// completes what is pending at the handle's clean-up).
+constexpr DWORD kLeftTransferMilliseconds = 500;
+
 // What the system uses while one transfer runs: the OVERLAPPED, its completion event and the
 // bytes. On the heap, so that a transfer the driver will not give up can be left to it whole;
 // the caller's buffer (on the stack, in a scan) is copied from before a write and written only
@@ -47,6 +51,36 @@ struct TTransferRecord {
     std::vector<std::uint8_t> buffer;
 };
 
+// The transfers left to the driver: each is freed once the driver has completed it; one it
+// never completes stays with it for good, since it may still be written.
+class TLeftTransfers {
+public:
+    TLeftTransfers() = default;
+    TLeftTransfers(const TLeftTransfers&) = delete;
+    TLeftTransfers& operator=(const TLeftTransfers&) = delete;
+    ~TLeftTransfers()
+    {
+        for (auto& record : records_)
+            record.release();  // leaked on purpose
+    }
+
+    void Keep(std::unique_ptr<TTransferRecord> record) { records_.push_back(std::move(record)); }
+
+    // Frees those the driver has completed, waiting up to `milliseconds` in all for the rest.
+    void FreeCompleted(DWORD milliseconds)
+    {
+        const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+        std::erase_if(records_, [&](const std::unique_ptr<TTransferRecord>& record) {
+            const ULONGLONG now = ::GetTickCount64();
+            const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+            return ::WaitForSingleObject(record->overlapped.hEvent, left) == WAIT_OBJECT_0;
+        });
+    }
+
+private:
+    std::vector<std::unique_ptr<TTransferRecord>> records_;
+};
+
 // The longest a transfer of `count` bytes may take by the time-outs in force
 // (multiplier × count + constant), and the grace after it.
 DWORD TransferLimit(int multiplier, int constant, DWORD count)
@@ -59,11 +93,11 @@ DWORD TransferLimit(int multiplier, int constant, DWORD count)
 // Every transfer goes the same way: start it overlapped, wait for it up to `limit`, and take
 // its result. A transfer still running by then (a driver that ignores its time-outs, or holds a
 // read after a half-removal) is cancelled and fails with the cancel's code, whatever it ends
-// with; one that outlasts the cancel too is left to the driver, record and all. `start` is the
-// ReadFile or WriteFile call on the record.
+// with; one that outlasts the cancel too is left to the driver, record and all, in `left`.
+// `start` is the ReadFile or WriteFile call on the record.
 template <typename Start>
 DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, DWORD limit,
-                    std::unique_ptr<TTransferRecord>& record, bool& outlived, Start&& start)
+                    std::unique_ptr<TTransferRecord>& record, bool& outlived, TLeftTransfers& left, Start&& start)
 {
     outlived = false;
     DWORD transferred = 0;
@@ -78,7 +112,7 @@ DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, DWORD
         if (::WaitForSingleObject(record->overlapped.hEvent, kCancelGraceMilliseconds) == WAIT_OBJECT_0)
             api.GetOverlappedResult(device, &record->overlapped, &transferred, FALSE);
         else
-            record.release();  // whatever the driver writes later lands in memory still ours
+            left.Keep(std::move(record));  // whatever the driver writes later lands in memory still ours
         RaiseSystemFailure(failure, ERROR_OPERATION_ABORTED);
     }
     if (!api.GetOverlappedResult(device, &record->overlapped, &transferred, FALSE)) {
@@ -106,6 +140,7 @@ struct TComPortPlatform::TState {
     std::string openedPort;      // the name the open device was opened under
     std::string heldByItsDriver;  // a port whose last close left a wait to its driver
     bool transferOutlived = false;  // the last transfer ran past its time-outs and was cut
+    TLeftTransfers leftTransfers;
 };
 
 // The exclusively opened device, under the name the shared header gives it.
@@ -131,6 +166,7 @@ void TComPortPlatform::OpenDevice()
 {
     const std::string& port = port_.Port();
     state_->transferOutlived = false;
+    state_->leftTransfers.FreeCompleted(0);
     try {
         device_ = std::make_unique<TDevice>(CommApi(), Widen(DevicePathForPort(port)));
     } catch (const EComPort& failure) {
@@ -197,6 +233,7 @@ void TComPortPlatform::CloseDevice() noexcept
     if (device_ && port_.thread_ && port_.thread_->LeftAWaitToTheDriver())
         state_->heldByItsDriver = state_->openedPort;
     device_.reset();
+    state_->leftTransfers.FreeCompleted(kLeftTransferMilliseconds);
 }
 
 int TComPortPlatform::Send(const void* buffer, int count)
@@ -210,7 +247,8 @@ int TComPortPlatform::Send(const void* buffer, int count)
     std::copy_n(static_cast<const std::uint8_t*>(buffer), size, record->buffer.begin());
     return static_cast<int>(RunOverlapped(api, handle, CE_WriteFailed,
                                           TransferLimit(timeouts.WriteTotalMultiplier, timeouts.WriteTotalConstant, size),
-                                          record, state_->transferOutlived, [&](TTransferRecord& transfer) {
+                                          record, state_->transferOutlived, state_->leftTransfers,
+                                          [&](TTransferRecord& transfer) {
                                               return api.WriteFile(handle, transfer.buffer.data(), size, nullptr,
                                                                    &transfer.overlapped);
                                           }));
@@ -226,7 +264,7 @@ int TComPortPlatform::Receive(void* buffer, int count)
     const DWORD received = std::min(
         size, RunOverlapped(api, handle, CE_ReadFailed,
                             TransferLimit(timeouts.ReadTotalMultiplier, timeouts.ReadTotalConstant, size), record,
-                            state_->transferOutlived, [&](TTransferRecord& transfer) {
+                            state_->transferOutlived, state_->leftTransfers, [&](TTransferRecord& transfer) {
                                 return api.ReadFile(handle, transfer.buffer.data(), size, nullptr,
                                                     &transfer.overlapped);
                             }));

@@ -7,6 +7,8 @@
 // both queues; unless it had to leave its wait to the driver: then it touches nothing of the
 // port's any more, and the port closes the handle before it waits, a bounded time, for the
 // thread's end (Windows holds a thread's exit until the driver completes what it left pending).
+// A thread that left its wait frees the wait's record once the driver completes it, most often
+// at that close.
 
 #include "serial/TComThread.h"
 
@@ -28,6 +30,10 @@ constexpr DWORD kStopGraceMilliseconds = 200;
 // How long the end of a thread that left its wait to the driver is waited for, once the handle
 // is closed (a driver completes what is pending at the close's clean-up).
 constexpr DWORD kLeftThreadEndMilliseconds = 500;
+
+// How long a thread that left its wait to the driver waits, on its own, for the driver to
+// complete it; a wait still pending by then keeps its record for good.
+constexpr DWORD kLeftWaitCompletionMilliseconds = 10000;
 
 // Owns one manual-reset event.
 class TEvent {
@@ -99,19 +105,19 @@ bool StopSignalled(HANDLE stopSignal)
     return ::WaitForSingleObject(stopSignal, 0) == WAIT_OBJECT_0;
 }
 
-enum class TWatchEnd { Ended, WaitLeftToDriver };
-
-TWatchEnd WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
+// Watches until the port stops the watch or the watch ends by itself; then the wait's record,
+// when the wait had to be left to the driver, which may still write it.
+std::unique_ptr<TWaitRecord> WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HANDLE stopSignal)
 {
     auto wait = std::make_unique<TWaitRecord>();
     if (wait->done.Get() == nullptr)
-        return TWatchEnd::Ended;
+        return nullptr;
     TFailedWaits failedWaits;
     for (;;) {
         // A stop that came while a hand-off was served (a drain that let go of a lost device)
         // must not start a wait on the dead handle that the driver may never end.
         if (StopSignalled(stopSignal))
-            return TWatchEnd::Ended;
+            return nullptr;
         wait->Arm();
         DWORD error = ERROR_SUCCESS;
         if (!api.WaitCommEvent(device, &wait->mask, &wait->overlapped)) {
@@ -122,33 +128,31 @@ TWatchEnd WatchPort(const TComHandOff& handOff, TCommApi& api, HANDLE device, HA
                 const DWORD woken = ::WaitForMultipleObjects(2, signals, FALSE, INFINITE);
                 DWORD ignored = 0;
                 if (woken != WAIT_OBJECT_0 + 1) {
-                    // A wait the driver never ended is left to it for good, record and all, so
-                    // that whatever it writes later lands in memory still ours.
-                    if (!EndPendingWait(api, device, *wait)) {
-                        wait.release();
-                        return TWatchEnd::WaitLeftToDriver;
-                    }
+                    // A wait the driver did not end is left to it, record and all, so that
+                    // whatever it writes later lands in memory still ours.
+                    if (!EndPendingWait(api, device, *wait))
+                        return wait;
                     api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE);
-                    return TWatchEnd::Ended;
+                    return nullptr;
                 }
                 error = api.GetOverlappedResult(device, &wait->overlapped, &ignored, FALSE) ? ERROR_SUCCESS
                                                                                            : api.LastError();
             }
         }
         if (StopSignalled(stopSignal))
-            return TWatchEnd::Ended;
+            return nullptr;
         if (error != ERROR_SUCCESS) {
             if (CommDeviceIsGone(api, device, error)) {
                 handOff.HandOver(evHangUp);
-                return TWatchEnd::Ended;
+                return nullptr;
             }
             if (!failedWaits.MayWaitAgain())
-                return TWatchEnd::Ended;
+                return nullptr;
             continue;
         }
         const TComEvents events = wait->mask & kAllComEvents;
         if (events != 0 && !handOff.HandOver(events))
-            return TWatchEnd::Ended;
+            return nullptr;
     }
 }
 
@@ -205,11 +209,13 @@ TComThread::TComThread(const TComWatchedDevice& device, TComPort& port, TComSync
         thread_ = std::thread([&handOff = handOff_, &api, handle, stopSignal = stopSignal_->event.Get(),
                                end = stopSignal_->end] {
             end->KnowCurrentThread();
-            if (WatchPort(handOff, api, handle, stopSignal) == TWatchEnd::WaitLeftToDriver) {
+            if (std::unique_ptr<TWaitRecord> left = WatchPort(handOff, api, handle, stopSignal)) {
                 // Not the handle (the next Open may get its value), nor this object, which
                 // may be gone before the driver lets the thread end.
                 end->waitLeftToDriver = true;
                 handOff.ThreadEnded();
+                if (!left->Ended(kLeftWaitCompletionMilliseconds))
+                    left.release();  // the driver may write it at any later time: leaked on purpose
                 return;
             }
             // On the way out: no more events, and when stopped, both queues' contents thrown
@@ -235,7 +241,7 @@ TComThread::~TComThread()
     if (stopSignal_->end->EndedWithin(kLeftThreadEndMilliseconds))
         thread_.join();
     else
-        thread_.detach();  // its wait record stays with the driver, leaked on purpose
+        thread_.detach();  // it frees the wait's record if the driver completes the wait in time
 }
 
 bool TComThread::LeftAWaitToTheDriver() const
