@@ -5,6 +5,7 @@
 #include <tlhelp32.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,11 +47,14 @@ TQuerySystemInformation QuerySystemInformation()
 
 }  // namespace
 
-std::size_t OpenHandleCount()
+namespace {
+
+template <typename Each>
+bool ForEachOwnHandle(Each each)
 {
     static const TQuerySystemInformation query = QuerySystemInformation();
     if (!query)
-        return 0;
+        return false;
     // The table covers every process and grows between calls: retry with more room while the
     // answer is that it did not fit.
     std::vector<unsigned char> table(256u << 10);
@@ -63,18 +67,52 @@ std::size_t OpenHandleCount()
             continue;
         }
         if (status < 0)
-            return 0;
+            return false;
         break;
     }
     const auto* info = reinterpret_cast<const THandleTable*>(table.data());
     const std::size_t room = (table.size() - offsetof(THandleTable, entries)) / sizeof(THandleEntry);
     const std::size_t entries = info->count < room ? info->count : room;
     const ULONG_PTR self = ::GetCurrentProcessId();
-    std::size_t count = 0;
     for (std::size_t i = 0; i < entries; ++i)
         if (info->entries[i].processId == self)
-            ++count;
-    return count;
+            each(info->entries[i]);
+    return true;
+}
+
+std::string ObjectText(HANDLE handle, ULONG infoClass)
+{
+    // OBJECT_TYPE_INFORMATION and OBJECT_NAME_INFORMATION both begin with a UNICODE_STRING.
+    std::vector<unsigned char> room(4096);
+    ULONG needed = 0;
+    using TQueryObject = NTSTATUS(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<TQueryObject>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    if (!query || query(handle, infoClass, room.data(), static_cast<ULONG>(room.size()), &needed) < 0)
+        return "?";
+    const auto* text = reinterpret_cast<const UNICODE_STRING*>(room.data());
+    std::string narrow;
+    for (USHORT i = 0; i < text->Length / sizeof(WCHAR); ++i)
+        narrow += text->Buffer[i] < 0x80 && text->Buffer[i] > 0x20 ? static_cast<char>(text->Buffer[i]) : '_';
+    return narrow;
+}
+
+}  // namespace
+
+std::size_t OpenHandleCount()
+{
+    std::size_t count = 0;
+    return ForEachOwnHandle([&](const THandleEntry&) { ++count; }) ? count : 0;
+}
+
+std::vector<std::string> OpenHandleList()
+{
+    std::vector<std::string> list;
+    ForEachOwnHandle([&](const THandleEntry& entry) {
+        const HANDLE handle = reinterpret_cast<HANDLE>(entry.handle);
+        list.push_back(std::to_string(entry.handle) + ':' + ObjectText(handle, 2) + ':' + ObjectText(handle, 1));
+    });
+    return list;
 }
 
 std::size_t ThreadCount()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // What this Windows process holds right now, to see that nothing leaks or keeps running. Both
 // are counted from the system's tables, not from GetProcessHandleCount: that is a stub under
@@ -9,3 +11,5 @@
 std::size_t OpenHandleCount();
 // Threads of this process in a thread snapshot; 0 when no snapshot can be taken.
 std::size_t ThreadCount();
+// Each handle of this process as VALUE:TYPE:NAME, to tell what a handle more is.
+std::vector<std::string> OpenHandleList();

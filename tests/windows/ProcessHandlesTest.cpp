@@ -1,12 +1,18 @@
 // The counters the soak under Wine compares before and after: each must move when the process
-// opens a handle or starts a thread, or a leak would go unseen.
+// opens a handle or starts a thread, or a leak would go unseen; and the handles the runtime
+// makes once, which the soak must not take for a leak.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/windows/ProcessHandles.h"
@@ -44,6 +50,62 @@ TEST(ProcessHandlesTest, ThreadCountFollowsAThreadThatRunsAndEnds)
         after = ThreadCount();
     }
     EXPECT_EQ(after, before);
+}
+
+// The runtime sets up its exception bookkeeping at the first throw of the process and keeps it:
+// two handles more from then on, whichever thread throws next. The soak's probe throws once at
+// its start so that this is not counted as a leak. In a new process, so that this is the first.
+TEST(ProcessHandlesTest, TheFirstThrowOfTheProcessHoldsTwoHandlesForItsLife)
+{
+    EXPECT_EXIT(
+        {
+            const std::size_t before = OpenHandleCount();
+            const auto throwOnce = [] {
+                try {
+                    throw std::runtime_error("thrown");
+                } catch (const std::exception&) {
+                }
+            };
+            throwOnce();
+            const std::size_t afterFirst = OpenHandleCount();
+            throwOnce();
+            std::thread(throwOnce).join();
+            const std::size_t afterMore = OpenHandleCount();
+            std::fprintf(stderr, "handles: %zu, %zu after the first throw, %zu after more\n", before, afterFirst,
+                         afterMore);
+            std::exit(before > 0 && afterFirst == before + 2 && afterMore == afterFirst ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "handles");
+}
+
+// The runtime's std::mutex makes an event the first time a thread has to wait for it and keeps
+// it while the mutex lives. So a long-lived mutex shows one handle more from whenever it is
+// first contended: the soak counts with its stand-in for the window made anew, not as a leak.
+TEST(ProcessHandlesTest, AMutexHoldsOneHandleFromItsFirstContentionUntilItIsDestroyed)
+{
+    const std::size_t before = OpenHandleCount();
+    auto mutex = std::make_unique<std::mutex>();
+    mutex->lock();
+    mutex->unlock();
+    EXPECT_EQ(OpenHandleCount(), before) << "a lock no one waited for";
+
+    // Contended until the event shows, since nothing tells when the other thread waits.
+    const auto contend = [&mutex] {
+        mutex->lock();
+        std::thread waiter([&mutex] { const std::lock_guard lock(*mutex); });
+        std::this_thread::sleep_for(20ms);
+        mutex->unlock();
+        waiter.join();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (OpenHandleCount() == before && std::chrono::steady_clock::now() < deadline)
+        contend();
+    EXPECT_EQ(OpenHandleCount(), before + 1);
+    for (int round = 0; round < 5; ++round)
+        contend();
+    EXPECT_EQ(OpenHandleCount(), before + 1) << "one event for the mutex's life, not one per wait";
+    mutex.reset();
+    EXPECT_EQ(OpenHandleCount(), before);
 }
 
 }  // namespace

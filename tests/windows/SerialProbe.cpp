@@ -11,6 +11,8 @@
 //   idle MILLISECONDS                         -> ok HAND_OFFS_RUN  (the window idle in its loop)
 //   state                                     -> ok CONNECTED THREAD_RUNNING
 //   resources                                 -> ok HANDLES THREADS  (of this process)
+//   handles                                   -> ok VALUE:TYPE:NAME...  (of this process)
+//   window                                    -> ok  (a new stand-in for the window, port closed)
 //   mt307c ARGUMENT...                        -> ok EXIT_CODE MICROSECONDS OUTPUT
 //   quit
 //
@@ -26,7 +28,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,7 +81,7 @@ TBaudRate BaudRateOf(unsigned long bitsPerSecond)
 
 class TProbe {
 public:
-    TProbe() { port_.SetSyncTarget(&ui_); }
+    TProbe() { port_.SetSyncTarget(ui_.get()); }
 
     // The answer to one command line; empty for "quit".
     std::string Run(const std::string& line)
@@ -157,7 +161,7 @@ private:
         if (command == "idle") {
             int milliseconds = 0;
             words >> milliseconds;
-            return "ok " + std::to_string(ui_.IdleFor(std::chrono::milliseconds(milliseconds)));
+            return "ok " + std::to_string(ui_->IdleFor(std::chrono::milliseconds(milliseconds)));
         }
         if (command == "state") {
             return std::string("ok ") + (port_.Connected() ? "1" : "0") + ' ' +
@@ -165,6 +169,22 @@ private:
         }
         if (command == "resources")
             return "ok " + std::to_string(OpenHandleCount()) + ' ' + std::to_string(ThreadCount());
+        if (command == "handles") {
+            std::string answer = "ok";
+            for (const auto& handle : OpenHandleList())
+                answer += ' ' + handle;
+            return answer;
+        }
+        if (command == "window") {
+            // The stand-in's mutex and condition variable get their events from the runtime at
+            // first contention and keep them while they live: a count taken with a new one
+            // compares what the port left behind, not when a lock was first contended.
+            if (port_.Connected() || port_.EventThreadRunning() || ui_->PendingCount() != 0)
+                return "fail 0 -1 the port is open, its thread runs or a hand-off is queued";
+            ui_ = std::make_unique<TManualSyncTarget>();
+            port_.SetSyncTarget(ui_.get());
+            return "ok";
+        }
         if (command == "mt307c") {
             std::vector<std::string> arguments;
             for (std::string word; words >> word;)
@@ -184,7 +204,7 @@ private:
     }
 
     // Declared before the port: its hand-offs run through it until the port is closed.
-    TManualSyncTarget ui_;
+    std::unique_ptr<TManualSyncTarget> ui_ = std::make_unique<TManualSyncTarget>();
     TModuleState state_;
     TRecordingView view_;  // the window's controls, with the rate and channel a test picked
     TComPort port_;
@@ -195,6 +215,12 @@ private:
 int wmain()
 {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // The runtime keeps two handles from the first throw of the process on: thrown here, before
+    // any count, so that a soak whose warm-up met no failure does not take them for a leak.
+    try {
+        throw std::runtime_error("first throw");
+    } catch (const std::runtime_error&) {
+    }
     TProbe probe;
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -208,3 +234,4 @@ int wmain()
     }
     return 0;
 }
+

@@ -1,7 +1,9 @@
 #include "tests/wine/WineSoak.h"
 
 #include <chrono>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "operations/StatusTexts.h"
@@ -39,6 +41,19 @@ constexpr TFaultWeights kFaultWeights = {
     50,  // HangUpWhileIdle
     60,  // PortPicked
 };
+
+// The handles in `after` and not in `before` (the probe's "handles" answers), as " (new: ...)".
+std::string HandlesChanged(const std::string& before, const std::string& after)
+{
+    std::istringstream was(before);
+    std::istringstream now(after);
+    const std::set<std::string> held{std::istream_iterator<std::string>(was), {}};
+    std::string added;
+    for (std::istream_iterator<std::string> word(now), end; word != end; ++word)
+        if (*word != "ok" && held.count(*word) == 0)
+            added += (added.empty() ? "" : " ") + *word;
+    return added.empty() ? std::string() : " (new: " + added + ")";
+}
 
 // What one operation should end in, as far as the module's behaviour decides it.
 struct TExpectation {
@@ -114,6 +129,7 @@ struct TWineSoak::Impl {
     int channelIndex = 0;
     int rateIndex = 0;
     long closedHandles = -1;  // the last count taken with the port closed
+    std::string closedHandleList;  // and what those handles were
 };
 
 TWineSoak::TWineSoak(std::uint32_t seed) : impl_(std::make_unique<Impl>(seed)) {}
@@ -149,12 +165,17 @@ TProbeResources TWineSoak::Settle()
         resources.openHandles = OkNumber(open, 0);
         resources.openThreads = OkNumber(open, 1);
     }
-    // Closed, the port object holds nothing; a count is taken once two in a row agree.
+    // Closed, the port object holds nothing; a count is taken, each with a new stand-in for
+    // the window, once two in a row agree.
     if (soak.probe.Ask("close") != "ok")
         return resources;
     soak.writeAllowed = false;
     TProbeResources last;
     for (int count = 0; count < 10; ++count) {
+        if (soak.probe.Ask("window") != "ok") {
+            soak.probe.Ask("idle 50");
+            continue;
+        }
         const std::string counts = soak.probe.Ask("resources");
         if (!IsOk(counts))
             break;
@@ -385,18 +406,21 @@ void TWineSoak::Impl::IdleUntilQuiet(TWineSoakReport& report)
 void TWineSoak::Impl::NoteClosedHandles(TWineSoakReport& report)
 {
     const std::string state = probe.Ask("state");
-    if (state != "ok 0 0")
+    if (state != "ok 0 0" || probe.Ask("window") != "ok")
         return;
     const std::string counts = probe.Ask("resources");
-    if (!IsOk(counts))
+    const std::string list = probe.Ask("handles");
+    if (!IsOk(counts) || !IsOk(list))
         return;
     const long handles = OkNumber(counts, 0);
     if (closedHandles >= 0 && handles != closedHandles &&
         report.closedHandleMoves.size() < TSoakTally::kWrongExamplesKept)
         report.closedHandleMoves.push_back("operation " + std::to_string(operationNumber) + " (" +
                                            FaultName(currentFault) + ", after " + FaultName(previousFault) +
-                                           "): " + std::to_string(closedHandles) + " -> " + std::to_string(handles));
+                                           "): " + std::to_string(closedHandles) + " -> " + std::to_string(handles) +
+                                           HandlesChanged(closedHandleList, list));
     closedHandles = handles;
+    closedHandleList = list;
 }
 
 void TWineSoak::Impl::Wrong(const std::string& what, TWineSoakReport& report)

@@ -1,8 +1,7 @@
 // mt307c-wine-soak [operations] [seed]: runs read and write operations of the Windows port object
 // under Wine against a simulated module that injects random faults, and checks that nothing
-// leaks. Exits non-zero on a thread more or fewer after the run than before it, on fewer
-// handles or more than one handle more (see below), on an outcome that contradicts what the
-// module did, or on a probe that crashed, hung or ended badly.
+// leaks. Exits non-zero on a thread or handle more or fewer after the run than before it, on an
+// outcome that contradicts what the module did, or on a probe that crashed, hung or ended badly.
 // Runs in the Windows test session: tests/windows/wine-session build/default/bin/mt307c-wine-soak
 
 #include <signal.h>
@@ -70,19 +69,11 @@ int main(int argc, char** argv)
                 "handles %ld before, %ld after; threads %ld before, %ld after\n",
                 before.openHandles, after.openHandles, before.openThreads, after.openThreads);
 
-    // Under Wine one handle is now and then kept after a hang-up, while idle or during an
-    // operation (about one run in two of 300 operations, never two in 10,000; the cause is not
-    // found yet: not a request left to the driver, which the port frees now). A leak of
-    // the port's own, once per operation of some kind, shows as many more.
-    constexpr long kHandlesKeptAtMost = 1;
     bool sound = true;
-    if (before.handles <= 0 || before.threads <= 0 || after.handles < before.handles ||
-        after.handles > before.handles + kHandlesKeptAtMost || after.threads != before.threads) {
+    if (before.handles <= 0 || before.threads <= 0 || after.handles != before.handles ||
+        after.threads != before.threads) {
         std::printf("LEAK: handles or threads (or they could not be counted)\n");
         sound = false;
-    } else if (after.handles != before.handles) {
-        std::printf("kept: %ld handle more after the run, within the %ld tolerated\n",
-                    after.handles - before.handles, kHandlesKeptAtMost);
     }
     if (report.wrongOutcomes != 0 || !report.probeLost.empty() || exitCode != 0) {
         std::printf("FAULT: wrong outcomes, or the probe crashed, hung or ended badly\n");
