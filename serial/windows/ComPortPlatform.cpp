@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "serial/EComPort.h"
@@ -65,6 +67,7 @@ public:
     }
 
     void Keep(std::unique_ptr<TTransferRecord> record) { records_.push_back(std::move(record)); }
+    bool Empty() const { return records_.empty(); }
 
     // Frees those the driver has completed, waiting up to `milliseconds` in all for the rest.
     void FreeCompleted(DWORD milliseconds)
@@ -123,6 +126,18 @@ DWORD RunOverlapped(TCommApi& api, HANDLE device, TComErrorNumber failure, DWORD
             RaiseSystemFailure(failure, error);
     }
     return transferred;
+}
+
+// Closes `handle` on a thread of its own, which is not waited for: a driver that kept a request
+// past a cancel may not return from the close's clean-up either, and what the caller waits for
+// next, that request completed, already has a bound. Closed here if no thread can be started.
+void CloseOnItsOwnThread(TCommApi& api, HANDLE handle) noexcept
+{
+    try {
+        std::thread([&api, handle] { api.CloseHandle(handle); }).detach();
+    } catch (const std::system_error&) {
+        api.CloseHandle(handle);
+    }
 }
 
 }  // namespace
@@ -230,8 +245,11 @@ void TComPortPlatform::DropUnsentOutput() noexcept {}
 
 void TComPortPlatform::CloseDevice() noexcept
 {
-    if (device_ && port_.thread_ && port_.thread_->LeftAWaitToTheDriver())
+    const bool waitLeft = device_ && port_.thread_ && port_.thread_->LeftAWaitToTheDriver();
+    if (waitLeft)
         state_->heldByItsDriver = state_->openedPort;
+    if (device_ && (waitLeft || !state_->leftTransfers.Empty()))
+        CloseOnItsOwnThread(device_->Api(), device_->Release());
     device_.reset();
     state_->leftTransfers.FreeCompleted(kLeftTransferMilliseconds);
 }

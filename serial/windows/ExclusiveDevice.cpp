@@ -22,5 +22,6 @@ TExclusiveDevice::TExclusiveDevice(TCommApi& api, const std::wstring& device)
 
 TExclusiveDevice::~TExclusiveDevice()
 {
-    api_.CloseHandle(handle_);
+    if (handle_ != INVALID_HANDLE_VALUE)
+        api_.CloseHandle(handle_);
 }

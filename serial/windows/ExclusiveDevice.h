@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 class TCommApi;
 
@@ -18,6 +19,8 @@ public:
     TExclusiveDevice& operator=(const TExclusiveDevice&) = delete;
 
     HANDLE Handle() const { return handle_; }
+    // Gives the handle up to the caller, who closes it; this object then closes nothing.
+    HANDLE Release() noexcept { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
     TCommApi& Api() const { return api_; }
 
 private:

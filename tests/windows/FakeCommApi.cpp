@@ -78,11 +78,20 @@ std::string Narrow(const wchar_t* text)
 
 TFakeCommApi::~TFakeCommApi()
 {
-    const std::lock_guard lock(mutex_);
+    EndHangingCloses();
+    std::unique_lock lock(mutex_);
+    closing_.wait(lock, [this] { return closesInside_ == 0; });
     if (pendingWaitRequest_)
         pendingWaitRequest_->End();
     for (const auto& transfer : hangingTransfers_)
         transfer->End();
+}
+
+void TFakeCommApi::EndHangingCloses()
+{
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+    closing_.notify_all();
 }
 
 void TFakeCommApi::Fail(const std::string& function, DWORD code)
@@ -242,9 +251,16 @@ HANDLE TFakeCommApi::OpenPort(const wchar_t* device, DWORD access, DWORD shareMo
 
 BOOL TFakeCommApi::CloseHandle(HANDLE)
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (Fails("CloseHandle"))
         return FALSE;
+    if (closeHangs) {
+        ++closesInside_;
+        closing_.wait(lock, [this] { return ending_; });
+        --closesInside_;
+        closing_.notify_all();
+        return TRUE;
+    }
     // The driver's clean-up: what is still pending completes, cancelled.
     if (pendingWait_ != nullptr && closeEndsWait) {
         CompleteKept(*pendingWaitRequest_, TResult{FALSE, ERROR_OPERATION_ABORTED, 0});

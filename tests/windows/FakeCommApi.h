@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -26,7 +27,7 @@
 class TFakeCommApi final : public TCommApi {
 public:
     TFakeCommApi() = default;
-    ~TFakeCommApi() override;  // lets every thread still held at its end go
+    ~TFakeCommApi() override;  // lets every thread still held at its end, or in a close, go
     TFakeCommApi(const TFakeCommApi&) = delete;
     TFakeCommApi& operator=(const TFakeCommApi&) = delete;
 
@@ -43,6 +44,7 @@ public:
     bool maskEndsWait = true;     // SetCommMask ends a pending wait (a driver may not)
     bool cancelEndsWait = true;   // CancelIoEx ends a pending wait with 995 (a driver may not)
     bool closeEndsWait = true;    // CloseHandle ends a pending wait with 995 (the driver's clean-up)
+    bool closeHangs = false;      // CloseHandle returns only as the fake goes (a clean-up that hangs)
     bool readsHang = false;       // reads stay pending, whatever their time-outs
     bool writesHang = false;      // writes likewise
     bool cancelEndsTransfer = true;  // CancelIoEx ends a hanging transfer (a driver may not)
@@ -56,6 +58,8 @@ public:
     void Fail(const std::string& function, DWORD code);
     void FailOnce(const std::string& function, DWORD code);
     void Heal();
+    // Lets every hanging close return, as the fake's end does.
+    void EndHangingCloses();
 
     void Input(const std::vector<std::uint8_t>& bytes);
     // Ends the pending event wait with these events, or the next wait when none is pending.
@@ -110,6 +114,9 @@ private:
     BOOL Hang(OVERLAPPED* overlapped, void* readInto, DWORD count);
 
     std::mutex mutex_;
+    std::condition_variable closing_;
+    bool ending_ = false;    // the fake is going: hanging closes return
+    int closesInside_ = 0;  // hanging closes not yet returned
     std::map<std::string, DWORD> failures_;
     std::map<std::string, DWORD> failuresOnce_;
     std::vector<std::string> calls_;

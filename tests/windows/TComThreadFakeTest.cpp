@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,20 +73,37 @@ INSTANTIATE_TEST_SUITE_P(WhateverTheDriverDoes, TComThreadStop, testing::Values(
 // A wait that neither the emptied mask nor the cancel ends holds the thread's end until the
 // driver completes it (Windows does so to a thread that ends with a request pending). Close
 // does not wait for that: it closes the handle, whose clean-up a driver completes the wait at,
-// and lets the thread go when even that does not end it. From giving the wait up on, the
-// thread calls nothing on the handle, whose value the next Open may get.
-class TComThreadLeftToTheDriver : public TComPortFake, public testing::WithParamInterface<bool> {};
+// on a thread of its own since that clean-up may hang too, and lets the event thread go when
+// even the close does not end it. From giving the wait up on, the thread calls nothing on the
+// handle, whose value the next Open may get.
+struct TLeftCase {
+    const char* name;
+    bool closeEndsWait;  // the driver's clean-up completes the wait
+    bool closeHangs;     // the clean-up itself does not return
+};
+
+class TComThreadLeftToTheDriver : public TComPortFake, public testing::WithParamInterface<TLeftCase> {};
 
 TEST_P(TComThreadLeftToTheDriver, CloseReturnsAndTheThreadTouchesNothingMore)
 {
     api.maskEndsWait = api.cancelEndsWait = false;
-    api.closeEndsWait = GetParam();
+    api.closeEndsWait = GetParam().closeEndsWait;
+    api.closeHangs = GetParam().closeHangs;
     TComPort port;
     port.Open();
     ASSERT_TRUE(api.WaitPending());
 
+    // Closed on a thread of the test's, watched, so that a close that waits for the hanging
+    // clean-up fails the test instead of holding it. The watch ends well before the event
+    // thread gives its record up (10 s), after which the fake holds its end, and with it
+    // every other thread's end, until the fake goes.
     const auto start = TClock::now();
-    port.Close();
+    auto closing = std::async(std::launch::async, [&port] { port.Close(); });
+    const bool closed = closing.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!closed)
+        api.EndHangingCloses();
+    closing.get();
+    ASSERT_TRUE(closed) << "the close waited for the driver's clean-up";
     EXPECT_LT(MillisecondsSince(start), 2000);
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.EventThreadRunning());
@@ -95,13 +113,17 @@ TEST_P(TComThreadLeftToTheDriver, CloseReturnsAndTheThreadTouchesNothingMore)
     EXPECT_EQ(calls, (std::vector<std::string>{"CancelIoEx", "CloseHandle"}));
 
     api.maskEndsWait = api.cancelEndsWait = true;
+    api.closeHangs = false;
     port.Open();
     EXPECT_TRUE(api.WaitPending());
     EXPECT_TRUE(port.EventThreadRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(WhetherTheCloseEndsTheWait, TComThreadLeftToTheDriver, testing::Bool(),
-    [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "CloseEndsIt" : "NothingEndsIt"); });
+INSTANTIATE_TEST_SUITE_P(WhatTheCloseDoes, TComThreadLeftToTheDriver, testing::Values(
+    TLeftCase{"CloseEndsIt", true, false},
+    TLeftCase{"NothingEndsIt", false, false},
+    TLeftCase{"TheCloseHangs", false, true}),
+    [](const testing::TestParamInfo<TLeftCase>& info) { return std::string(info.param.name); });
 
 // After a close that left a wait to the driver, a refusal of the same port as busy names the
 // driver, not another program; any other port, or a later refusal once the port opened again,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -119,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(DriverIgnoringItsTimeouts, TComPortTransferBound, testi
     THangCase{"WriteKeptOnAGoneDevice", true, false, 0, true, 0, 200, 650},
     THangCase{"WritePerByteTimeOut", true, true, ERROR_OPERATION_ABORTED, false, 100, 100, 1250}),
     [](const testing::TestParamInfo<THangCase>& info) { return std::string(info.param.name); });
+
+// A driver that kept a transfer past its cancel may not return from the close's clean-up either:
+// the operation still ends, with the cancel's code and the port closed. (Timed only by a
+// watchdog: the cancel's bounds come first and take most of two seconds.)
+TEST_F(TComPortFake, AHangingCloseAfterAKeptTransferDoesNotHoldTheOperation)
+{
+    api.readsHang = true;
+    api.cancelEndsTransfer = false;
+    api.closeHangs = true;
+    TComPort port;
+    TRecordingView view;
+    TModuleState state;
+    view.rateIndex = 3;
+    view.channelIndex = 38;
+    auto operation = std::async(std::launch::async, [&]() -> std::optional<EComPort> {
+        try {
+            port.Open();
+            ReadOperation(port, view, state);
+        } catch (const EComPort& failure) {
+            return failure;
+        }
+        return std::nullopt;
+    });
+    const bool ended = operation.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    if (!ended)
+        api.EndHangingCloses();  // so that the operation, and the test, can end
+    ASSERT_TRUE(ended) << "the operation waited for the close";
+    const std::optional<EComPort> raised = operation.get();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->SystemCode(), static_cast<int>(ERROR_OPERATION_ABORTED));
+    EXPECT_FALSE(port.Connected());
+    EXPECT_TRUE(Called("CloseHandle"));
+}
 
 // A transfer that ends within its time-outs is never cancelled, and the port stays open.
 TEST_F(TComPortFakeOpen, TransfersEndingInTimeAreNotCancelled)
