@@ -45,10 +45,8 @@ TQuerySystemInformation QuerySystemInformation()
                  : nullptr;
 }
 
-}  // namespace
-
-namespace {
-
+// Calls `each` with every entry of this process in the system handle table; false when the
+// table cannot be read.
 template <typename Each>
 bool ForEachOwnHandle(Each each)
 {
@@ -80,6 +78,12 @@ bool ForEachOwnHandle(Each each)
     return true;
 }
 
+// NtQueryObject's classes for an object's name and its type's name.
+constexpr ULONG kObjectNameInformation = 1;
+constexpr ULONG kObjectTypeInformation = 2;
+
+// What NtQueryObject tells of `handle` in `infoClass`, "?" when it tells nothing. (On Windows a
+// name query can block on a pipe's handle; this runs under Wine.)
 std::string ObjectText(HANDLE handle, ULONG infoClass)
 {
     // OBJECT_TYPE_INFORMATION and OBJECT_NAME_INFORMATION both begin with a UNICODE_STRING.
@@ -110,7 +114,7 @@ std::vector<std::string> OpenHandleList()
     std::vector<std::string> list;
     ForEachOwnHandle([&](const THandleEntry& entry) {
         const HANDLE handle = reinterpret_cast<HANDLE>(entry.handle);
-        list.push_back(std::to_string(entry.handle) + ':' + ObjectText(handle, 2) + ':' + ObjectText(handle, 1));
+        list.push_back(std::to_string(entry.handle) + ':' + ObjectText(handle, kObjectTypeInformation) + ':' + ObjectText(handle, kObjectNameInformation));
     });
     return list;
 }

@@ -234,4 +234,3 @@ int wmain()
     }
     return 0;
 }
-
