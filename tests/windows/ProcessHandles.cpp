@@ -4,8 +4,12 @@
 #include <winternl.h>
 #include <tlhelp32.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,7 +118,8 @@ std::vector<std::string> OpenHandleList()
     std::vector<std::string> list;
     ForEachOwnHandle([&](const THandleEntry& entry) {
         const HANDLE handle = reinterpret_cast<HANDLE>(entry.handle);
-        list.push_back(std::to_string(entry.handle) + ':' + ObjectText(handle, kObjectTypeInformation) + ':' + ObjectText(handle, kObjectNameInformation));
+        list.push_back(std::to_string(entry.handle) + ':' + ObjectText(handle, kObjectTypeInformation) + ':' +
+                       ObjectText(handle, kObjectNameInformation));
     });
     return list;
 }
@@ -135,4 +140,31 @@ std::size_t ThreadCount()
     }
     ::CloseHandle(snapshot);
     return count;
+}
+
+void EndThreadsTogether()
+{
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&go] {
+            while (!go)
+                std::this_thread::yield();
+        });
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+}
+
+void MakeTheRuntimesLastingHandles()
+{
+    try {
+        throw std::runtime_error("the first throw");
+    } catch (const std::runtime_error&) {
+    }
+    // Nothing tells when the lock is first contended: until the count moves, or a second.
+    const std::size_t before = OpenHandleCount();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (OpenHandleCount() == before && std::chrono::steady_clock::now() < end)
+        EndThreadsTogether();
 }

@@ -13,3 +13,10 @@ std::size_t OpenHandleCount();
 std::size_t ThreadCount();
 // Each handle of this process as VALUE:TYPE:NAME, to tell what a handle more is.
 std::vector<std::string> OpenHandleList();
+// Starts eight threads and lets them end at the same moment.
+void EndThreadsTogether();
+// Has the runtime make the handles it makes once and keeps for the process's life, so that a
+// count taken later compares what the program itself holds: the exception bookkeeping of the
+// first throw (two), and the event of the thread table's lock, made when threads first end
+// together (one). Under a second.
+void MakeTheRuntimesLastingHandles();

@@ -52,9 +52,10 @@ TEST(ProcessHandlesTest, ThreadCountFollowsAThreadThatRunsAndEnds)
     EXPECT_EQ(after, before);
 }
 
-// The runtime sets up its exception bookkeeping at the first throw of the process and keeps it:
-// two handles more from then on, whichever thread throws next. The soak's probe throws once at
-// its start so that this is not counted as a leak. In a new process, so that this is the first.
+// The handles the runtime makes once and keeps, which the soak's probe has it make at its start
+// (MakeTheRuntimesLastingHandles) so that they are not counted as a leak. Each in a new
+// process, so that it is the first time there.
+// The exception bookkeeping, set up at the first throw: two handles, whichever thread throws next.
 TEST(ProcessHandlesTest, TheFirstThrowOfTheProcessHoldsTwoHandlesForItsLife)
 {
     EXPECT_EXIT(
@@ -74,6 +75,26 @@ TEST(ProcessHandlesTest, TheFirstThrowOfTheProcessHoldsTwoHandlesForItsLife)
             std::fprintf(stderr, "handles: %zu, %zu after the first throw, %zu after more\n", before, afterFirst,
                          afterMore);
             std::exit(before > 0 && afterFirst == before + 2 && afterMore == afterFirst ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "handles");
+}
+
+// The thread table's lock, which gets its event when threads first end together: one handle.
+TEST(ProcessHandlesTest, ThreadsFirstEndingTogetherLeaveOneHandleForTheProcessLife)
+{
+    EXPECT_EXIT(
+        {
+            const std::size_t before = OpenHandleCount();
+            const auto deadline = std::chrono::steady_clock::now() + 2s;
+            while (OpenHandleCount() == before && std::chrono::steady_clock::now() < deadline)
+                EndThreadsTogether();
+            const std::size_t afterFirst = OpenHandleCount();
+            for (int round = 0; round < 5; ++round)
+                EndThreadsTogether();
+            const std::size_t afterMore = OpenHandleCount();
+            std::fprintf(stderr, "handles: %zu, %zu after threads first ended together, %zu after more\n", before,
+                         afterFirst, afterMore);
+            std::exit(before > 0 && afterFirst == before + 1 && afterMore == afterFirst ? 0 : 1);
         },
         testing::ExitedWithCode(0), "handles");
 }

@@ -30,7 +30,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -215,12 +214,9 @@ private:
 int wmain()
 {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    // The runtime keeps two handles from the first throw of the process on: thrown here, before
-    // any count, so that a soak whose warm-up met no failure does not take them for a leak.
-    try {
-        throw std::runtime_error("first throw");
-    } catch (const std::runtime_error&) {
-    }
+    // Before any count, so that a soak whose warm-up did not happen to make them does not take
+    // them for a leak.
+    MakeTheRuntimesLastingHandles();
     TProbe probe;
     std::string line;
     while (std::getline(std::cin, line)) {

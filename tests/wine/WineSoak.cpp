@@ -42,19 +42,6 @@ constexpr TFaultWeights kFaultWeights = {
     60,  // PortPicked
 };
 
-// The handles in `after` and not in `before` (the probe's "handles" answers), as " (new: ...)".
-std::string HandlesChanged(const std::string& before, const std::string& after)
-{
-    std::istringstream was(before);
-    std::istringstream now(after);
-    const std::set<std::string> held{std::istream_iterator<std::string>(was), {}};
-    std::string added;
-    for (std::istream_iterator<std::string> word(now), end; word != end; ++word)
-        if (*word != "ok" && held.count(*word) == 0)
-            added += (added.empty() ? "" : " ") + *word;
-    return added.empty() ? std::string() : " (new: " + added + ")";
-}
-
 // What one operation should end in, as far as the module's behaviour decides it.
 struct TExpectation {
     std::optional<std::string> status;  // this text, if the operation returns
@@ -98,6 +85,18 @@ std::optional<TOutcome> OutcomeOf(const std::string& answer)
 }
 
 }  // namespace
+
+std::string HandlesChanged(const std::string& before, const std::string& after)
+{
+    std::istringstream was(before);
+    std::istringstream now(after);
+    const std::set<std::string> held{std::istream_iterator<std::string>(was), {}};
+    std::string added;
+    for (std::istream_iterator<std::string> word(now), end; word != end; ++word)
+        if (*word != "ok" && held.count(*word) == 0)
+            added += (added.empty() ? "" : " ") + *word;
+    return added.empty() ? std::string() : " (new: " + added + ")";
+}
 
 struct TWineSoak::Impl {
     explicit Impl(std::uint32_t seed) : plan(seed, kFaultWeights, kFaultsOutOf) {}
@@ -182,6 +181,7 @@ TProbeResources TWineSoak::Settle()
         if (OkNumber(counts, 0) == last.handles && OkNumber(counts, 1) == last.threads) {
             resources.handles = last.handles;
             resources.threads = last.threads;
+            resources.handleList = soak.probe.Ask("handles");
             break;
         }
         last.handles = OkNumber(counts, 0);

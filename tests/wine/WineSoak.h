@@ -26,7 +26,12 @@ struct TProbeResources {
     long threads = -1;
     long openHandles = -1;
     long openThreads = -1;
+    std::string handleList;  // the probe's "handles" answer with the port closed
 };
+
+// The handles in `after` and not in `before` (the probe's "handles" answers), as " (new: ...)";
+// empty when none came.
+std::string HandlesChanged(const std::string& before, const std::string& after);
 
 // The read and write operations of the Windows port object, run under Wine in the serial probe
 // one after the other the way a technician clicks, against a simulated module behind COM1 that

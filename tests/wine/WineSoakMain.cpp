@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     if (!report.probeLost.empty())
         std::printf("probe lost: %s\n", report.probeLost.c_str());
     std::printf("probe's exit code: %d\n", exitCode);
-    std::printf("handles with the port closed: %ld before, %ld after\n", before.handles, after.handles);
+    std::printf("handles with the port closed: %ld before, %ld after%s\n", before.handles, after.handles,
+                HandlesChanged(before.handleList, after.handleList).c_str());
     for (const auto& move : report.closedHandleMoves)
         std::printf("  moved at %s\n", move.c_str());
     std::printf("threads with the port closed: %ld before, %ld after\n", before.threads, after.threads);
