@@ -71,7 +71,7 @@ TPortOutcome SystemRefusalOutcome(const std::exception& failure)
 TPortOutcome Named(TPortOutcome outcome, const TPortTask& task)
 {
     outcome.port = task.port;
-    outcome.device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
+    outcome.device = DevicePathForPort(task.Opened());
     return outcome;
 }
 
@@ -276,7 +276,7 @@ std::vector<TPortDescription> AdaptersOf(const std::vector<TPortTask>& tasks, co
     std::vector<TPortDescription> adapters;
     adapters.reserve(tasks.size());
     for (const TPortTask& task : tasks) {
-        const std::string device = DevicePathForPort(task.openAs.empty() ? task.port : task.openAs);
+        const std::string device = DevicePathForPort(task.Opened());
         const auto found = std::find_if(listed.begin(), listed.end(),
                                         [&](const TPortDescription& port) { return port.device == device; });
         TPortDescription adapter;

@@ -86,6 +86,9 @@ struct TPortTask {
     std::string port;
     TPortJob job;
     std::string openAs = {};  // the device path opened under `port`'s name; empty: the name's own
+
+    // What is opened: `openAs` when given, else `port`.
+    const std::string& Opened() const { return openAs.empty() ? port : openAs; }
 };
 
 // The same job on each of `ports`, in their order.
