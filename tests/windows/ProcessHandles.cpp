@@ -39,14 +39,14 @@ struct THandleTable {
 };
 
 using TQuerySystemInformation = NTSTATUS(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
+using TQueryObject = NTSTATUS(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
 
-TQuerySystemInformation QuerySystemInformation()
+// An ntdll function not in the import library of every toolchain; null when ntdll lacks it.
+template <typename Function>
+Function NtdllFunction(const char* name)
 {
-    // Not in the import library of every toolchain: found in ntdll when first needed.
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll ? reinterpret_cast<TQuerySystemInformation>(
-                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQuerySystemInformation")))
-                 : nullptr;
+    return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name))) : nullptr;
 }
 
 // Calls `each` with every entry of this process in the system handle table; false when the
@@ -54,7 +54,7 @@ TQuerySystemInformation QuerySystemInformation()
 template <typename Each>
 bool ForEachOwnHandle(Each each)
 {
-    static const TQuerySystemInformation query = QuerySystemInformation();
+    static const auto query = NtdllFunction<TQuerySystemInformation>("NtQuerySystemInformation");
     if (!query)
         return false;
     // The table covers every process and grows between calls: retry with more room while the
@@ -93,9 +93,7 @@ std::string ObjectText(HANDLE handle, ULONG infoClass)
     // OBJECT_TYPE_INFORMATION and OBJECT_NAME_INFORMATION both begin with a UNICODE_STRING.
     std::vector<unsigned char> room(4096);
     ULONG needed = 0;
-    using TQueryObject = NTSTATUS(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
-    static const auto query = reinterpret_cast<TQueryObject>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    static const auto query = NtdllFunction<TQueryObject>("NtQueryObject");
     if (!query || query(handle, infoClass, room.data(), static_cast<ULONG>(room.size()), &needed) < 0)
         return "?";
     const auto* text = reinterpret_cast<const UNICODE_STRING*>(room.data());
