@@ -227,9 +227,9 @@ std::vector<TPlanTarget> ResolvePlan(const TPlan& plan, const TCommandLine& line
 TCommandRow ApplyCommandRow()
 {
     return {"apply",
-            {TOption::Plan, TOption::Check, TOption::WaitPort, TOption::Retries, TOption::Trace, TOption::LogDir,
-             TOption::Journal},
-            {{TOption::Plan, "a plan"}},
+            {"--plan", "--check", "--wait-port", "--retries", "--trace", "--log-dir",
+             "--journal"},
+            {{"--plan", "a plan"}},
             /*listsPorts=*/true,
             RunApply,
             "  apply --plan FILE [--check] [--retries N] [--wait-port S] [--journal F] [--log-dir DIR]\n"

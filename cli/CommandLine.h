@@ -55,17 +55,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The options of the commands, each named, registered, judged and explained once, in this order
-// in the help. --json is every command's; --help and --version stand before any command.
-enum class TOption {
-    Port, PortFilter, AllPorts, WaitPort, Rate, NewRate, Channel, RateHint, Verify, Retries, Plan, Check, Json, Trace,
-    LogDir, Journal, Help, Version
-};
-
 // An option a command cannot run without, and what the refusal says it is for.
 struct TRequirement {
-    TOption option;
-    std::string what;  // "--rate: read needs <what>"
+    std::string option;  // its name, "--rate"
+    std::string what;    // "--rate: read needs <what>"
 };
 
 // What a command does once its line is parsed: its lines go to `out`, failures and the trace to
@@ -77,7 +70,9 @@ using TCommandJob = std::function<int(const TCommandLine& line, std::ostream& ou
 // read it, so that a command is exactly as its row says.
 struct TCommandRow {
     std::string name;
-    std::vector<TOption> options;  // what it takes besides --json, in the order they are judged
+    // The names of what it takes besides --json (rows of OptionTable, cli/OptionTable.h), in the
+    // order they are judged.
+    std::vector<std::string> options;
     std::vector<TRequirement> required;  // checked in this order, after every value is judged
     bool listsPorts = false;  // takes the platform's options of the port listing (cli/Platform.h)
     TCommandJob job;
@@ -104,6 +99,8 @@ std::string RatesInWords(TRateOrder order, const std::string& lastJoiner = "or")
 // The channels by number, from the channel plan: "1 to 81".
 std::string ChannelsInWords();
 
+// A whole decimal number, all of `text`; none for anything else (a sign, a space, too big).
+std::optional<long long> WholeNumberFromText(std::string_view text);
 // A rate or a channel number as a user writes it, wherever it is given (an option, a plan):
 // the rate-table index, or the channel index from 0; none for anything else.
 std::optional<int> RateIndexFromText(std::string_view text);

@@ -42,8 +42,8 @@ int ListPorts(const TCommandLine& line, std::ostream& out, std::ostream&)
     return 0;
 }
 
-const TRequirement kSomePort{TOption::Port, "at least one port"};
-const TRequirement kPresentRate{TOption::Rate, "the module's present rate"};
+const TRequirement kSomePort{"--port", "at least one port"};
+const TRequirement kPresentRate{"--rate", "the module's present rate"};
 
 }  // namespace
 
@@ -51,10 +51,10 @@ TCommandTable CommandTable()
 {
     const std::string channels = "(" + ChannelsInWords() + ")";
     return {
-        {"ports", {TOption::PortFilter}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
+        {"ports", {"--port-filter"}, {}, /*listsPorts=*/true, ListPorts, PlatformUsage().portsCommand},
         {"read",
-         {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::Rate, TOption::Retries,
-          TOption::Trace, TOption::LogDir, TOption::Journal},
+         {"--port", "--port-filter", "--all-ports", "--wait-port", "--rate", "--retries",
+          "--trace", "--log-dir", "--journal"},
          {kSomePort, kPresentRate}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              return [rate = *line.rateIndex, retries = line.retries](TPortSession& session) {
@@ -63,9 +63,9 @@ TCommandTable CommandTable()
          }),
          "  read  --port P --rate R    the module's frequency and channel " + channels},
         {"write",
-         {TOption::Port, TOption::PortFilter, TOption::WaitPort, TOption::Rate, TOption::NewRate, TOption::Channel,
-          TOption::Verify, TOption::Retries, TOption::Trace, TOption::LogDir, TOption::Journal},
-         {kSomePort, kPresentRate, {TOption::Channel, "the channel to write"}}, true,
+         {"--port", "--port-filter", "--wait-port", "--rate", "--new-rate", "--channel",
+          "--verify", "--retries", "--trace", "--log-dir", "--journal"},
+         {kSomePort, kPresentRate, {"--channel", "the channel to write"}}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              const TWriteRequest request{*line.rateIndex, line.newRateIndex.value_or(*line.rateIndex),
                                          *line.channelIndex, line.verify, line.retries};
@@ -76,8 +76,8 @@ TCommandTable CommandTable()
          "                             the port to R2; --verify reads the channel back at R2"},
         ApplyCommandRow(),
         {"scan",
-         {TOption::Port, TOption::PortFilter, TOption::AllPorts, TOption::WaitPort, TOption::RateHint,
-          TOption::Retries, TOption::Trace, TOption::LogDir, TOption::Journal},
+         {"--port", "--port-filter", "--all-ports", "--wait-port", "--rate-hint",
+          "--retries", "--trace", "--log-dir", "--journal"},
          {kSomePort}, true,
          OnChosenPorts([](const TCommandLine& line) -> TPortJob {
              const TScanRequest request{line.rateHint, line.retries};

@@ -4,11 +4,8 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/OptionTable.h"
 #include "serial/PortDescription.h"
-
-namespace CLI {
-class App;
-}
 
 // What differs between mt307c and mt307c.exe, one file per platform (cli/posix/, cli/windows/).
 
@@ -18,10 +15,11 @@ std::vector<TPortDescription> MachinePorts(const TCommandLine& line);
 // chosen by a filter nor opened.
 std::vector<TPortDescription> MachineAdaptersWithoutPort(const TCommandLine& line);
 
-// Registers on `command` the listing options only one platform has, for tests: on Linux where the
-// listing reads (--sysfs-root, --by-id-dir) and where a listed port's device is (--device-dir);
-// on Windows a file of fake devices that stands for the system's (--fake-devices).
-void AddPortsListingOptions(CLI::App& command, TCommandLine& line);
+// The listing options only one platform has, for tests, taken by every command that lists ports
+// and left out of the options' help: on Linux where the listing reads (--sysfs-root, --by-id-dir,
+// --usb-root) and where a listed port's device is (--device-dir); on Windows a file of fake
+// devices that stands for the system's (--fake-devices).
+std::vector<TOptionRow> PortsListingOptionRows();
 
 // The device file a port's name opens, as the listing and the line say.
 std::string DeviceOfPort(const TCommandLine& line, const std::string& name);

@@ -1,7 +1,7 @@
 #include "cli/PortFilter.h"
 
 #include <algorithm>
-#include <array>
+#include <string_view>
 #include <cctype>
 #include <utility>
 
@@ -9,15 +9,46 @@
 
 namespace {
 
-struct TKeyName {
-    TPortFilterKey key;
+// How a key's value is taken and compared with the port's field.
+enum class TMatchRule {
+    UsbId,       // four hex digits, "0x" optional, any case
+    Exact,       // byte for byte
+    PartAnyCase, // a part of the field, ignoring ASCII case
+    Pattern,     // the whole field, * and ? as wildcards
+};
+
+struct TFilterKey {
     const char* name;
+    const std::string TPortDescription::*field;
+    TMatchRule rule;
+    const char* example;  // the help's "KEY=VALUE"
+    const char* how;      // the help's words for the value; keys in a row with the same words share them
 };
-constexpr std::array kKeyNames{
-    TKeyName{TPortFilterKey::VendorId, "vid"}, TKeyName{TPortFilterKey::ProductId, "pid"},
-    TKeyName{TPortFilterKey::Serial, "serial"}, TKeyName{TPortFilterKey::Name, "name"},
-    TKeyName{TPortFilterKey::Location, "location"},
-};
+
+constexpr const char* kUsbIdWords = "four hex digits, 0x optional";
+
+// A new key is one row here; its help, parsing and matching follow from the row.
+const std::vector<TFilterKey>& FilterKeys()
+{
+    static const std::vector<TFilterKey> keys = {
+        {"vid", &TPortDescription::vendorId, TMatchRule::UsbId, "vid=0403", kUsbIdWords},
+        {"pid", &TPortDescription::productId, TMatchRule::UsbId, "pid=6001", kUsbIdWords},
+        {"serial", &TPortDescription::serial, TMatchRule::Exact, "serial=S", "exactly"},
+        {"name", &TPortDescription::description, TMatchRule::PartAnyCase, "name=T", "a part of the description, any case"},
+        {"location", &TPortDescription::location, TMatchRule::Pattern, "location=PATTERN",
+         "* and ? as wildcards; the form is the platform's own, see `ports`"},
+    };
+    return keys;
+}
+
+const TFilterKey* KeyNamed(std::string_view name)
+{
+    for (const TFilterKey& key : FilterKeys()) {
+        if (name == key.name)
+            return &key;
+    }
+    return nullptr;
+}
 
 char Lower(char c)
 {
@@ -41,65 +72,71 @@ std::string UsbId(const std::string& given, std::string_view value)
     return Lowered(value);
 }
 
-const std::string& FieldOf(TPortFilterKey key, const TPortDescription& port)
+bool Passes(const TFilterKey& key, const std::string& value, const TPortDescription& port)
 {
-    switch (key) {
-    case TPortFilterKey::VendorId: return port.vendorId;
-    case TPortFilterKey::ProductId: return port.productId;
-    case TPortFilterKey::Serial: return port.serial;
-    case TPortFilterKey::Name: return port.description;
-    case TPortFilterKey::Location: return port.location;
-    }
-    return port.name;
-}
-
-bool Passes(const TPortFilter& filter, const TPortDescription& port)
-{
-    const std::string& field = FieldOf(filter.key, port);
-    switch (filter.key) {
-    case TPortFilterKey::VendorId:
-    case TPortFilterKey::ProductId: return Lowered(field) == filter.value;
-    case TPortFilterKey::Serial: return !field.empty() && field == filter.value;
-    case TPortFilterKey::Name: return !field.empty() && Lowered(field).find(Lowered(filter.value)) != std::string::npos;
-    case TPortFilterKey::Location: return !field.empty() && WildcardMatches(filter.value, field);
+    const std::string& field = port.*key.field;
+    switch (key.rule) {
+    case TMatchRule::UsbId: return Lowered(field) == value;
+    case TMatchRule::Exact: return !field.empty() && field == value;
+    case TMatchRule::PartAnyCase: return !field.empty() && Lowered(field).find(Lowered(value)) != std::string::npos;
+    case TMatchRule::Pattern: return !field.empty() && WildcardMatches(value, field);
     }
     return false;
 }
 
 }  // namespace
 
+std::vector<std::string> PortFilterKeys()
+{
+    std::vector<std::string> names;
+    for (const TFilterKey& key : FilterKeys())
+        names.emplace_back(key.name);
+    return names;
+}
+
+std::string PortFilterKeysInWords()
+{
+    // Keys of one rule in a row share its words: "vid=0403 or pid=6001 (four hex digits, ...)".
+    std::string words;
+    const std::vector<TFilterKey>& keys = FilterKeys();
+    for (std::size_t i = 0; i < keys.size();) {
+        std::vector<std::string> examples;
+        std::size_t next = i;
+        for (; next < keys.size() && std::string_view(keys[next].how) == keys[i].how; ++next)
+            examples.emplace_back(keys[next].example);
+        words += (i == 0 ? "" : ", ") + ListInWords(examples, "or") + " (" + keys[i].how + ")";
+        i = next;
+    }
+    return words;
+}
+
 TPortFilter ParsePortFilter(const std::string& text)
 {
     const std::size_t equals = text.find('=');
-    std::vector<std::string> keys;
-    for (const TKeyName& name : kKeyNames)
-        keys.emplace_back(name.name);
-    const std::string known = " (" + ListInWords(keys, "or") + ")";
+    const std::string known = " (" + ListInWords(PortFilterKeys(), "or") + ")";
     if (equals == std::string::npos)
         throw TCommandLineError("--port-filter '" + text + "': not KEY=VALUE" + known);
-    const std::string keyText = Lowered(std::string_view(text).substr(0, equals));
-    std::string value = text.substr(equals + 1);
-    const auto name = std::find_if(kKeyNames.begin(), kKeyNames.end(),
-                                   [&keyText](const TKeyName& n) { return keyText == n.name; });
-    if (name == kKeyNames.end())
+    const TFilterKey* key = KeyNamed(Lowered(std::string_view(text).substr(0, equals)));
+    if (key == nullptr)
         throw TCommandLineError("--port-filter '" + text + "': not a key" + known);
+    std::string value = text.substr(equals + 1);
     if (value.empty())
         throw TCommandLineError("--port-filter '" + text + "': an empty value");
-    if (name->key == TPortFilterKey::VendorId || name->key == TPortFilterKey::ProductId)
+    if (key->rule == TMatchRule::UsbId)
         value = UsbId(text, value);
-    return {name->key, std::move(value), text};
+    return {key->name, std::move(value), text};
 }
 
 bool PortPasses(const std::vector<TPortFilter>& filters, const TPortDescription& port)
 {
-    for (const TKeyName& name : kKeyNames) {
+    for (const TFilterKey& key : FilterKeys()) {
         bool given = false;
         bool passed = false;
         for (const TPortFilter& filter : filters) {
-            if (filter.key != name.key)
+            if (filter.key != key.name)
                 continue;
             given = true;
-            passed = passed || Passes(filter, port);
+            passed = passed || Passes(key, filter.value, port);
         }
         if (given && !passed)
             return false;

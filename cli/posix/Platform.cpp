@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 
 #include "serial/PortListing.h"
 #include "serial/TComPort.h"
@@ -37,20 +36,16 @@ std::vector<TPortDescription> MachineAdaptersWithoutPort(const TCommandLine& lin
     return TSysfsPortDescriber(line.sysfsTtyRoot, line.byIdFolder, line.usbDevicesRoot).AdaptersWithoutPort();
 }
 
-void AddPortsListingOptions(CLI::App& command, TCommandLine& line)
+std::vector<TOptionRow> PortsListingOptionRows()
 {
-    command.add_option_function<std::string>("--sysfs-root", [&line](const std::string& folder) {
-        line.sysfsTtyRoot = folder;
-    })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    command.add_option_function<std::string>("--by-id-dir", [&line](const std::string& folder) {
-        line.byIdFolder = folder;
-    })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    command.add_option_function<std::string>("--device-dir", [&line](const std::string& folder) {
-        line.deviceFolder = folder;
-    })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    command.add_option_function<std::string>("--usb-root", [&line](const std::string& folder) {
-        line.usbDevicesRoot = folder;
-    })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    using G = const TGivenOption&;
+    using L = TCommandLine&;
+    return {
+        {"--sysfs-root", TOptionKind::Value, "", [](G given, L line) { line.sysfsTtyRoot = given.Last(); }},
+        {"--by-id-dir", TOptionKind::Value, "", [](G given, L line) { line.byIdFolder = given.Last(); }},
+        {"--device-dir", TOptionKind::Value, "", [](G given, L line) { line.deviceFolder = given.Last(); }},
+        {"--usb-root", TOptionKind::Value, "", [](G given, L line) { line.usbDevicesRoot = given.Last(); }},
+    };
 }
 
 std::string DeviceOfPort(const TCommandLine& line, const std::string& name)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <CLI/CLI.hpp>
 
 #include "cli/windows/FakeDevicesFile.h"
 #include "serial/PortListing.h"
@@ -51,11 +50,10 @@ std::vector<TPortDescription> MachineAdaptersWithoutPort(const TCommandLine& lin
     return MachinePortDescriber()->AdaptersWithoutPort();
 }
 
-void AddPortsListingOptions(CLI::App& command, TCommandLine& line)
+std::vector<TOptionRow> PortsListingOptionRows()
 {
-    command.add_option_function<std::string>("--fake-devices", [&line](const std::string& file) {
-        line.fakeDevicesFile = file;
-    })->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    return {{"--fake-devices", TOptionKind::Value, "",
+             [](const TGivenOption& given, TCommandLine& line) { line.fakeDevicesFile = given.Last(); }}};
 }
 
 std::string DeviceOfPort(const TCommandLine&, const std::string& name)

@@ -14,16 +14,17 @@
 namespace {
 
 // A valid value for an option a row requires.
-std::vector<std::string> SampleArguments(TOption option)
+std::vector<std::string> SampleArguments(const std::string& option)
 {
-    switch (option) {
-    case TOption::Port: return {"--port", "P"};
-    case TOption::Rate: return {"--rate", "1200"};
-    case TOption::NewRate: return {"--new-rate", "2400"};
-    case TOption::Channel: return {"--channel", "5"};
-    case TOption::Plan: return {"--plan", "rack.csv"};
-    default: ADD_FAILURE() << "no sample for a required option"; return {};
+    const std::vector<std::vector<std::string>> samples = {
+        {"--port", "P"}, {"--rate", "1200"}, {"--new-rate", "2400"}, {"--channel", "5"}, {"--plan", "rack.csv"},
+    };
+    for (const std::vector<std::string>& sample : samples) {
+        if (sample.front() == option)
+            return sample;
     }
+    ADD_FAILURE() << "no sample for a required option";
+    return {};
 }
 
 std::vector<std::string> NameWithRequiredOptions(const TCommandRow& row)
@@ -114,7 +115,7 @@ TEST(CommandTable, ARowAloneMakesTheCommand)
 {
     std::vector<TJobRun> ran;
     TCommandTable table = WithFakeJobs(CommandTable(), ran);
-    RowNamed(table, "scan") = {"hello", {TOption::Port, TOption::Trace}, {{TOption::Port, "a port to ask"}},
+    RowNamed(table, "scan") = {"hello", {"--port", "--trace"}, {{"--port", "a port to ask"}},
                                false,
                                [&ran](const TCommandLine& line, std::ostream&, std::ostream&) {
                                    ran.push_back({"hello " + line.ports.at(0), line.command});
@@ -152,6 +153,20 @@ TEST(CommandTable, TwoRowsOfOneNameAreALogicError)
     table.push_back(RowNamed(table, "scan"));
     table.back().job = nullptr;
     EXPECT_THROW(RunProgram(table, {"ports"}, out, errors), std::logic_error);
+}
+
+// A row names its options by the option table's names: a slip of the pen is the program's own
+// fault at the first parse, not an option quietly missing from the command.
+TEST(CommandTable, AnOptionWithoutARowOrAnUnrequirableRequirementIsALogicError)
+{
+    std::ostringstream out, errors;
+    TCommandTable misnamed = CommandTable();
+    RowNamed(misnamed, "scan").options.push_back("--rate-hnit");
+    EXPECT_THROW(RunProgram(misnamed, {"ports"}, out, errors), std::logic_error);
+
+    TCommandTable unrequirable = CommandTable();
+    RowNamed(unrequirable, "scan").required.push_back({"--trace", "a trace"});
+    EXPECT_THROW(RunProgram(unrequirable, {"scan", "--port", "P"}, out, errors), std::logic_error);
 }
 
 }  // namespace

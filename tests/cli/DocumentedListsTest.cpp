@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PortFilter.h"
 #include "protocol/ChannelPlan.h"
 #include "protocol/RateTable.h"
 
@@ -76,6 +77,19 @@ TEST_P(DocumentedLists, EveryRangeOfRatesAndChannelsIsTheTables)
     const std::regex channels("\\b1 to ([0-9]+)\\b|\\b([0-9]+) channels\\b");
     for (auto match = std::sregex_iterator(text.begin(), text.end(), channels); match != std::sregex_iterator(); ++match)
         EXPECT_EQ(std::stol((*match)[1].matched ? (*match)[1] : (*match)[2]), kChannelCount) << match->str();
+}
+
+// A document that explains --port-filter names every key of the filter table, each as its own
+// word: `vid` in Markdown, ".B vid" in a manual page.
+TEST_P(DocumentedLists, AnExplanationOfPortFiltersNamesEveryKey)
+{
+    const std::string text = Document(GetParam());
+    if (text.find("port-filter KEY") == std::string::npos && text.find("port\\-filter \" KEY") == std::string::npos)
+        return;
+    for (const std::string& key : PortFilterKeys()) {
+        const bool named = text.find("`" + key + "`") != std::string::npos || text.find(".B " + key + "\n") != std::string::npos;
+        EXPECT_TRUE(named) << GetParam() << " does not name the filter key " << key;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocumentedLists, ::testing::Values("README.md", "cli/mt307c.1", "app/mt307c-konfig.1"),

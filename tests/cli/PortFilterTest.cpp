@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Commands.h"
 #include "cli/PortFilter.h"
 #include "cli/TerminalText.h"
 
@@ -56,18 +57,18 @@ TEST(ParsePortFilter, KeysValuesAndRefusals)
 {
     struct TCase {
         std::string given;
-        TPortFilterKey key;
+        std::string key;
         std::string value;
     };
     const std::vector<TCase> taken = {
-        {"vid=0403", TPortFilterKey::VendorId, "0403"},
-        {"vid=0x1A86", TPortFilterKey::VendorId, "1a86"},
-        {"VID=0X1a86", TPortFilterKey::VendorId, "1a86"},
-        {"pid=6001", TPortFilterKey::ProductId, "6001"},
-        {"serial=A50285BI", TPortFilterKey::Serial, "A50285BI"},
-        {"serial=a=b", TPortFilterKey::Serial, "a=b"},  // only the first '=' splits
-        {"name=ft232", TPortFilterKey::Name, "ft232"},
-        {"location=1-1.*", TPortFilterKey::Location, "1-1.*"},
+        {"vid=0403", "vid", "0403"},
+        {"vid=0x1A86", "vid", "1a86"},
+        {"VID=0X1a86", "vid", "1a86"},
+        {"pid=6001", "pid", "6001"},
+        {"serial=A50285BI", "serial", "A50285BI"},
+        {"serial=a=b", "serial", "a=b"},  // only the first '=' splits
+        {"name=ft232", "name", "ft232"},
+        {"location=1-1.*", "location", "1-1.*"},
     };
     for (const auto& [given, key, value] : taken) {
         const TPortFilter filter = ParsePortFilter(given);
@@ -78,6 +79,34 @@ TEST(ParsePortFilter, KeysValuesAndRefusals)
                                 "=0403", "serial="}) {
         EXPECT_THROW(ParsePortFilter(refused), TCommandLineError) << refused;
     }
+}
+
+// The help, the parser and the matcher read one table of keys: each key the table has is taken,
+// explained in the help, and named among the known keys when a key is refused.
+TEST(PortFilterKeys, EveryKeyIsTakenExplainedAndListed)
+{
+    // The help's lines joined, so that wrapping does not count.
+    std::string help;
+    for (const char c : UsageText(CommandTable())) {
+        const char spaced = c == '\n' ? ' ' : c;
+        if (spaced != ' ' || help.empty() || help.back() != ' ')
+            help += spaced;
+    }
+    std::string refusal;
+    try {
+        ParsePortFilter("colour=red");
+    } catch (const TCommandLineError& error) {
+        refusal = error.what();
+    }
+    ASSERT_FALSE(PortFilterKeys().empty());
+    for (const std::string& key : PortFilterKeys()) {
+        EXPECT_EQ(ParsePortFilter(key + "=0403").key, key);
+        EXPECT_NE(PortFilterKeysInWords().find(key + "="), std::string::npos) << key;
+        EXPECT_NE(refusal.find(key), std::string::npos) << refusal;
+    }
+    EXPECT_NE(help.find("--port-filter KEY=VALUE the listed ports that match: " + PortFilterKeysInWords() + ";"),
+              std::string::npos)
+        << help;
 }
 
 TEST(PortPasses, SameKeyEitherValueOtherKeysAll)
