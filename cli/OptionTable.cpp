@@ -1,5 +1,9 @@
 #include "cli/OptionTable.h"
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
 #include "cli/Platform.h"
 #include "cli/PortFilter.h"
 #include "protocol/ChannelPlan.h"
