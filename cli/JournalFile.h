@@ -1,12 +1,11 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 // Where the journal's lines go: a file only ever appended to, each line made durable before the
-// next. The journal sees this alone, so that a test can watch each write and flush.
+// next. The journal sees this alone, so that a test can watch each write and flush; the
+// platform's own file comes from OpenJournalFile (cli/Platform.h).
 class TJournalFile {
 public:
     virtual ~TJournalFile() = default;
@@ -23,8 +22,3 @@ class EJournalFile : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The platform's file at `path`, opened for appending only (O_APPEND, FILE_APPEND_DATA) and made
-// if missing; on Linux its folder is synced when the file is made, so that the new name survives
-// a power loss as the lines do. One file per platform (cli/posix/, cli/windows/).
-std::unique_ptr<TJournalFile> OpenJournalFile(const std::filesystem::path& path);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/Platform.h"
+
 bool ShowsProgress(bool trace)
 {
     if (trace)

@@ -4,10 +4,6 @@
 #include <ostream>
 #include <string>
 
-// Whether standard error is a terminal (a console on Windows), where a progress line can be
-// redrawn in place. One per platform (cli/posix/, cli/windows/).
-bool StandardErrorIsTerminal();
-
 // Whether a run shows its progress line: on a terminal, and never with the trace, whose lines
 // would tear it. MT307C_TEST_ERRORS_ON_TERMINAL=1 stands in for the terminal in tests, where
 // standard error is a pipe.

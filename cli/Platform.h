@@ -1,13 +1,20 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/JournalFile.h"
 #include "cli/OptionTable.h"
 #include "serial/PortDescription.h"
 
-// What differs between mt307c and mt307c.exe, one file per platform (cli/posix/, cli/windows/).
+// What differs between mt307c and mt307c.exe: declared once here, defined by each platform in
+// its folder (cli/posix/, cli/windows/), one file an idea, named in each group below. Beside
+// them each folder holds its main.cpp, and Windows its own helpers (cli/windows/*.h).
+
+// ---- The ports (Ports.cpp) ----
 
 // The machine's serial ports in the window's order, described without opening any.
 std::vector<TPortDescription> MachinePorts(const TCommandLine& line);
@@ -40,3 +47,39 @@ struct TPlatformUsage {
     std::string portsListingOptions;  // a paragraph of `ports` options, with its blank line; may be empty
 };
 TPlatformUsage PlatformUsage();
+
+// ---- The journal's file (JournalFile.cpp) ----
+
+// The platform's file at `path`, opened for appending only (O_APPEND, FILE_APPEND_DATA) and made
+// if missing; on Linux its folder is synced when the file is made, so that the new name survives
+// a power loss as the lines do.
+std::unique_ptr<TJournalFile> OpenJournalFile(const std::filesystem::path& path);
+
+// ---- Ctrl+C (Interruption.cpp) ----
+// The first Ctrl+C (or Ctrl+Break) only asks the run to stop: writes under way finish their
+// frames and their port move, nothing new starts, every other port is told as interrupted. A
+// second one, or the console or terminal going away, ends the program at once.
+//
+// The handler's one flag is the program's only global mutable state: a signal handler has
+// nowhere else to leave word.
+
+// Installs the handlers for the life of the process; main calls it before anything else.
+void InstallInterruptionHandler();
+
+// Whether the first Ctrl+C has come. Safe on any thread.
+bool InterruptionRequested();
+
+// After an interrupted run has printed every line: ends the program the way the platform tells a
+// shell it was interrupted (Linux: SIGINT's default action; Windows: exit code 130). Ports still
+// held by exchanges that were not waited for are let go of by the end of the process; on Linux
+// their exclusive mode is cleared first, since it belongs to the tty and outlives the close.
+[[noreturn]] void EndInterruptedRun();
+
+// ---- The process and its terminal (Process.cpp) ----
+
+// The operating system's number of this process, which names the run (cli/RunIdentity.h).
+unsigned long ThisProcessId();
+
+// Whether standard error is a terminal (a console on Windows), where a progress line can be
+// redrawn in place.
+bool StandardErrorIsTerminal();

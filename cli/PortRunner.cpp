@@ -9,7 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "cli/Interruption.h"
 #include "cli/Journal.h"
 #include "cli/Platform.h"
 #include "cli/PortLog.h"

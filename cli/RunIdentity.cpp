@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/Platform.h"
+
 namespace {
 
 struct TUtcFields {

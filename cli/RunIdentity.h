@@ -19,6 +19,3 @@ TRunIdentity ThisRun();
 std::string CompactUtcTime(std::chrono::system_clock::time_point when);
 // "2026-12-17T22:45:12.345Z"
 std::string IsoUtcTime(std::chrono::system_clock::time_point when);
-
-// The operating system's number of this process, one file per platform.
-unsigned long ThisProcessId();

@@ -1,4 +1,4 @@
-#include "cli/Interruption.h"
+#include "cli/Platform.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "cli/JournalFile.h"
+#include "cli/Platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

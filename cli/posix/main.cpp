@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Interruption.h"
+#include "cli/Platform.h"
 #include "cli/Program.h"
 
 int main(int argc, char** argv)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Interruption.h"
+#include "cli/Platform.h"
 #include "cli/Program.h"
 #include "cli/windows/Utf8Output.h"
 #include "serial/windows/WideText.h"

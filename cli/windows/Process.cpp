@@ -1,6 +1,11 @@
+#include "cli/Platform.h"
+
 #include <windows.h>
 
-#include "cli/PlanProgress.h"
+unsigned long ThisProcessId()
+{
+    return ::GetCurrentProcessId();
+}
 
 bool StandardErrorIsTerminal()
 {

@@ -1,8 +1,0 @@
-#include <unistd.h>
-
-#include "cli/PlanProgress.h"
-
-bool StandardErrorIsTerminal()
-{
-    return ::isatty(STDERR_FILENO) == 1;
-}

@@ -1,8 +1,0 @@
-#include "cli/RunIdentity.h"
-
-#include <windows.h>
-
-unsigned long ThisProcessId()
-{
-    return ::GetCurrentProcessId();
-}
