@@ -54,8 +54,10 @@ TEST(SeveralPorts, OneSilentModuleHoldsUpNoOther)
     const auto good1 = StartModule(1200, 10);
     const auto good2 = StartModule(1200, 20);
 
+    // The silent port's retries keep it busy for seconds, so that a loaded machine's slow start of
+    // the good ports cannot let it end first.
     TMt307cProcess process({"read", "--port", silent->DevicePath(), "--port", good1->DevicePath(), "--port",
-                            good2->DevicePath(), "--rate", "1200"});
+                            good2->DevicePath(), "--rate", "1200", "--retries", "3"});
     std::vector<std::string> early;
     for (int i = 0; i < 2; ++i) {
         const auto line = process.ReadLine(5s);
