@@ -13,7 +13,9 @@ struct TRateRow {
 };
 
 // The rate selector's rows, slowest first; every list, message and loop over the module's
-// rates takes them from here.
+// rates takes them from here. The paired rates are the module's own values, derived from no
+// rule (not the next rate up, not twice the serial rate): a new row's paired rate comes from
+// the module's documentation, never from the rows above.
 inline constexpr std::array<TRateRow, 4> kRateRows = {{
     {br1200, 1200, 9600},
     {br2400, 2400, 9600},

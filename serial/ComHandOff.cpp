@@ -23,7 +23,7 @@ namespace {
 
 using TState = TComHandOff::TState;
 
-// Runs on the user-interface thread: handles the pending events, if any, and releases the
+// Runs on the port's owning thread: handles the pending events, if any, and releases the
 // event thread, also when handling throws (the exception then goes on to the caller).
 void ServeHandOff(TState& state)
 {

@@ -7,9 +7,10 @@
 class TComPort;
 class TComSyncTarget;
 
-// The event thread's synchronous hand-off to the user-interface thread, the same on every
-// platform. The event thread hands events over and waits until TComPort::HandleEvents has run
-// on the user-interface thread (posted through the sync target). Stopping serves a pending
+// The event thread's synchronous hand-off to the thread that owns the port (the window's
+// user-interface thread, or a port's worker thread in mt307c), the same on every platform. The
+// event thread hands events over and waits until TComPort::HandleEvents has run on the owning
+// thread (posted through the sync target). Stopping serves a pending
 // hand-off on the stopping thread, so it never deadlocks; stopping from inside a hand-off
 // releases the event thread from it instead.
 class TComHandOff {

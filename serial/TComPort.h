@@ -12,9 +12,11 @@ class TComTransferObserver;
 class TComThread;
 class TComPortPlatform;
 
-// One serial port. Every call runs on the user-interface thread; every failure raises
-// EComPort. While open, an event thread watches the device and hands received data to the
-// user-interface thread (through the sync target), where it is read and discarded.
+// One serial port. Not thread-safe: every call runs on the one thread that owns the port (the
+// window's user-interface thread; in mt307c, the worker thread of that port, each port having
+// an object of its own). Every failure raises EComPort. While open, an event thread watches the
+// device and hands what it sees to the owning thread (through the sync target), where received
+// data is read and discarded; the event thread itself never calls the port.
 // A transfer (Write, Read, the idle drain, a new BaudRate) that fails because the device is
 // gone closes the port before it raises, so the next Open reaches the device afresh; so does
 // the event thread's report of a hang-up while idle, which raises nothing.
@@ -47,14 +49,16 @@ public:
     // Sends `count` bytes; returns when handed to the device or at the write time-out.
     int Write(const void* buffer, int count);
     // Receives up to `count` bytes from buffer[0] on; ends when `count` bytes arrived or at the
-    // read time-out (1000 ms after the start). Bytes past those received are untouched.
+    // read time-out: ReadTotalMultiplier ms a byte asked plus ReadTotalConstant ms after the
+    // start, 1000 ms by the stored values (SetTimeouts changes them). Bytes past those received
+    // are untouched.
     int Read(void* buffer, int count);
 
     // Where the event thread's hand-offs go. Not owned; may be null (then hand-offs wait
     // until Close serves them). Set it before Open.
     void SetSyncTarget(TComSyncTarget* target) { syncTarget_ = target; }
 
-    // Runs on the user-interface thread for each handed-over event. For evRxChar: the idle
+    // Runs on the owning thread for each handed-over event. For evRxChar: the idle
     // drain, which reads what is waiting and discards it. For evHangUp: the port lets go of the
     // device at once, without raising (nothing was asked of it), so that the kernel can give
     // the device back under its name and the next Open reaches it. On Windows a drain or status
@@ -65,9 +69,9 @@ public:
     bool EventThreadRunning() const;
 
     // Called by each operation before its first frame. When the event thread no longer watches
-    // the open port (a driver whose waits kept failing), nothing drains the input while the
-    // window is idle: throw away what waits in the input queue now, as the idle drain would
-    // have. Otherwise (closed, or watched) nothing. Raises what the drain raises.
+    // the open port (a driver whose waits kept failing), nothing drains the input between
+    // operations: throw away what waits in the input queue now, as the idle drain would have.
+    // Otherwise (closed, or watched) nothing. Raises what the drain raises.
     void DiscardStaleInput();
 
     // The time-outs of the next Read and Write, so that a caller that knows how long an answer

@@ -13,7 +13,7 @@ class TComSyncTarget;
 struct TComWatchedDevice;
 
 // The event thread of an open port. It waits, with no time limit, for a port event or its stop
-// signal, and hands each event synchronously to the user-interface thread (TComHandOff). A
+// signal, and hands each event synchronously to the thread that owns the port (TComHandOff). A
 // hang-up or loss of the device is handed over once as evHangUp and then ends the thread. A
 // failed wait that is no loss ends it too, leaving the port open; on Windows, where drivers
 // fail single waits, it is first made again, until three fail within a second. It never
@@ -30,7 +30,7 @@ public:
 
     // Signals stop and waits for the thread to end (on Windows, a driver that ends no pending
     // wait delays it by well under a second); a hand-off pending meanwhile is served on
-    // the calling (user-interface) thread, so this never deadlocks. Failures of that last
+    // the calling (owning) thread, so this never deadlocks. Failures of that last
     // hand-off are dropped: the port is going away. Called from inside a hand-off (a drain
     // that lets go of a lost device), it releases the thread from that hand-off instead of
     // waiting for it. Idempotent. A thread that had to leave its wait to the driver

@@ -5,13 +5,14 @@
 // Hands the complete line to the tty at once (TCSANOW, nothing purged): raw 8N1, receiver on,
 // modem control ignored, no hardware or XON/XOFF flow control, no hang-up on close, the given
 // speed, and DTR and RTS off. Raises EComPort error 7 when the tty refuses any of it or the
-// speed read back is not the one asked for.
+// speed read back is not the one asked for: exactly that speed for one with a B constant (every
+// rate of the module), within SpeedMatches for any other (SetArbitrarySpeed).
 void ApplyLineSettings(int fd, std::uint32_t bitsPerSecond);
 
 // Speeds for which termios has no B constant go through the kernel's arbitrary-rate interface
 // (TCSETS2 with BOTHER), in ArbitrarySpeed.cpp: <asm/termbits.h> cannot share a file with
 // <termios.h>. Sets both directions to `bitsPerSecond` and reads the speed back; raises EComPort
-// error 7.
+// error 7 when refused or when a direction reads back farther off than SpeedMatches allows.
 void SetArbitrarySpeed(int fd, std::uint32_t bitsPerSecond);
 
 // Whether a speed the driver reports back is close enough to the one asked for to carry

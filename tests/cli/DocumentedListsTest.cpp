@@ -1,9 +1,11 @@
-// The manual pages and the README name the rates and the channels in prose; each list there is
-// the rate table's whole, in one of its orders, and each count the channel plan's.
+// The manual pages, the README and the notes in docs/ name the rates and the channels in prose;
+// each list there is the rate table's whole, in one of its orders, and each count the channel
+// plan's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -47,7 +49,20 @@ bool IsARate(long number)
     return std::find(rates.begin(), rates.end(), number) != rates.end();
 }
 
-class DocumentedLists : public ::testing::TestWithParam<const char*> {};
+// The README, the manual pages and every note in docs/, so that a note added later is read too.
+std::vector<std::string> Documents()
+{
+    std::vector<std::string> documents = {"README.md", "cli/mt307c.1", "app/mt307c-konfig.1"};
+    std::vector<std::string> notes;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MT_SOURCE_DIR) + "/docs"))
+        if (entry.path().extension() == ".md")
+            notes.push_back("docs/" + entry.path().filename().string());
+    std::sort(notes.begin(), notes.end());
+    documents.insert(documents.end(), notes.begin(), notes.end());
+    return documents;
+}
+
+class DocumentedLists : public ::testing::TestWithParam<std::string> {};
 
 // "1200, 2400, 4800 or 9600", "9600, 4800, 2400 and 1200 bit/s": any list with a rate in it.
 TEST_P(DocumentedLists, EveryListOfRatesIsTheWholeTableInOrder)
@@ -92,7 +107,7 @@ TEST_P(DocumentedLists, AnExplanationOfPortFiltersNamesEveryKey)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, DocumentedLists, ::testing::Values("README.md", "cli/mt307c.1", "app/mt307c-konfig.1"),
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedLists, ::testing::ValuesIn(Documents()),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/RateTable.h"
 #include "tests/wine/ComOneModule.h"
 #include "tests/wine/WineProbe.h"
 #include "tests/support/ModuleAt.h"
@@ -41,7 +42,7 @@ class WineSerialAtRate : public WineSerial, public testing::WithParamInterface<i
 TEST_P(WineSerialAtRate, ReadOperationShowsTheModulesChannel)
 {
     const int rateIndex = GetParam();
-    const std::uint32_t rate = 1200u << rateIndex;
+    const std::uint32_t rate = kRateRows[static_cast<std::size_t>(rateIndex)].serialRate;
     TComOneModule module(ModuleAt(rate, 39));
     TWineProbe probe;
 
@@ -56,9 +57,10 @@ TEST_P(WineSerialAtRate, ReadOperationShowsTheModulesChannel)
     EXPECT_EQ(probe.Quit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, WineSerialAtRate, testing::Values(0, 1, 2, 3),
+// Every row of the rate table, so that a new row is read under Wine too.
+INSTANTIATE_TEST_SUITE_P(Rates, WineSerialAtRate, testing::Range(0, kRateCount),
                          [](const testing::TestParamInfo<int>& info) {
-                             return std::to_string(1200 << info.param);
+                             return std::to_string(kRateRows[static_cast<std::size_t>(info.param)].serialRate);
                          });
 
 TEST_F(WineSerial, SpeedChangedWhileOpenIsInForceForTheNextFrame)
