@@ -45,8 +45,8 @@ TScanFinding ScanRates(TPortSession& session, std::optional<int> rateHint, int r
 
 // What the module needs beyond the wire time before its answer has come: its own turn-
 // around, a USB adapter's latency timer (16 ms on FTDI chips by default) and the scheduler.
-// The simulator's answer is complete within a few milliseconds of its wire time (the README's
-// benchmarks); 50 ms leaves room for real adapters and a loaded machine.
+// The simulator's answer is complete within a few milliseconds of its wire time
+// (docs/benchmarks.md); 50 ms leaves room for real adapters and a loaded machine.
 inline constexpr std::chrono::milliseconds kScanAnswerMargin{50};
 
 // How long a scan's try waits at `bitsPerSecond` for the answer's first byte once its frame
