@@ -103,7 +103,7 @@ inline constexpr std::size_t kPortsAtOnce = 64;
 
 struct TRunSettings {
     TTraceLog* trace = nullptr;  // --trace; null for none
-    TRunLogs* logs = nullptr;    // --log-dir; null for none
+    TRunLogs* logs = nullptr;    // --log-dir: each task's log, opened as it starts; null for none
     std::size_t portsAtOnce = kPortsAtOnce;
     // Polled while the run waits: true once Ctrl+C has come.
     std::function<bool()> interrupted = [] { return false; };

@@ -1,16 +1,60 @@
 #include "cli/RunOutput.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "cli/Interruption.h"
 #include "cli/Journal.h"
+#include "cli/LineStream.h"
+#include "cli/Outcome.h"
+#include "cli/PlanProgress.h"
 #include "cli/Platform.h"
 #include "cli/PortLog.h"
 #include "cli/RunIdentity.h"
 #include "cli/TraceLog.h"
 #include "cli/Utf8Path.h"
+#include "serial/PortDescription.h"
+
+namespace {
+
+// Where a run's output goes; the logs and the journal only where the line asks for them.
+struct TRunDestinations {
+    std::ostream& out;
+    std::ostream& errors;     // where the progress line is drawn
+    TLineStream& errorLines;  // every other line of standard error
+    bool json = false;
+    bool progressShown = false;  // standard error takes a line redrawn in place (ShowsProgress)
+    TRunLogs* logs = nullptr;
+    TJournal* journal = nullptr;
+    std::string journalName = {};             // --journal as given, for its failure's message
+    std::vector<TPortDescription> adapters = {};  // each task's, named in its journal line
+};
+
+// RunAndPrint's sink. The progress line is drawn at once.
+class TRunOutput : public TRunSink {
+public:
+    TRunOutput(std::size_t tasks, TRunDestinations to, TRunOutputChoice choice);
+
+    void Started(std::size_t index) override;
+    void Finished(std::size_t index, const TPortOutcome& outcome) override;
+    void Ended() override;
+
+    int ExitCode() const { return printer_.ExitCode(); }  // the highest of any task so far
+
+private:
+    void Record(std::size_t index, const TPortOutcome& outcome);
+
+    std::size_t tasks_;
+    TRunDestinations to_;
+    TRunOutputChoice choice_;
+    TOutcomePrinter printer_;
+    TPlanProgress progress_;
+    TRowCounts counts_;
+    bool journalFailed_ = false;  // told once; no line is recorded after it
+};
 
 TRunOutput::TRunOutput(std::size_t tasks, TRunDestinations to, TRunOutputChoice choice)
     : tasks_(tasks), to_(std::move(to)), choice_(std::move(choice)),
@@ -60,8 +104,6 @@ void TRunOutput::Record(std::size_t index, const TPortOutcome& outcome)
                                  "; no further line is recorded");
     }
 }
-
-namespace {
 
 constexpr int kUsageExitCode = 2;
 
