@@ -3,7 +3,6 @@
 // alone, and a rerun that has nothing to change against the slowest module's scan alone.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "cli/Program.h"
 #include "protocol/ChannelPlan.h"
 #include "tests/support/ModuleAt.h"
@@ -68,34 +68,7 @@ double Timed(const std::vector<std::string>& arguments, bool& ok)
     return seconds;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Each turn times `base` and then `run`, so that a change of the machine's load falls on both
-// alike; reported: both medians and the median and worst of the per-turn ratios.
-template <typename Base, typename Run>
-void InTurns(benchmark::State& state, Base base, Run run)
-{
-    std::vector<double> ratios, baseMs, runMs;
-    for (auto _ : state) {
-        bool ok = true;
-        const double first = base(ok);
-        const double second = run(ok);
-        state.SetIterationTime(second);
-        if (!ok)
-            state.SkipWithError("a row or the scan did not succeed");
-        ratios.push_back(second / first);
-        baseMs.push_back(first * 1e3);
-        runMs.push_back(second * 1e3);
-    }
-    state.counters["base_ms"] = Median(baseMs);
-    state.counters["run_ms"] = Median(runMs);
-    state.counters["ratio_median"] = Median(ratios);
-    state.counters["ratio_worst"] = *std::max_element(ratios.begin(), ratios.end());
-}
+constexpr TTurnNames kTurnNames{"base_ms", "run_ms", "a row or the scan did not succeed"};
 
 // apply of sixteen modules, each needing a write, against apply of the slowest alone.
 void BM_ApplySixteenAgainstTheSlowest(benchmark::State& state)
@@ -106,7 +79,7 @@ void BM_ApplySixteenAgainstTheSlowest(benchmark::State& state)
     const std::string rack = PlanFor(folder, sixteen, "rack.csv");
     const std::string alone = PlanFor(folder, slowest, "alone.csv");
     InTurns(
-        state,
+        state, kTurnNames,
         [&](bool& ok) {
             PutBack(slowest);
             return Timed({"apply", "--plan", alone}, ok);
@@ -128,7 +101,7 @@ void BM_ApplyRerunAgainstTheSlowestScan(benchmark::State& state)
     bool applied = true;
     Timed({"apply", "--plan", rack}, applied);  // from now on every module holds its row
     InTurns(
-        state,
+        state, kTurnNames,
         [&](bool& ok) {
             ok = applied;
             return Timed({"scan", "--port", slowest.front()->DevicePath()}, ok);

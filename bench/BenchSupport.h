@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <algorithm>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -73,3 +73,40 @@ private:
     double floor_;
     std::vector<double> ratios_;
 };
+
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The counters of InTurns: each of its two timings' median, named; and what a failed turn says.
+struct TTurnNames {
+    const char* base;     // "one_ms"
+    const char* run;      // "eight_ms"
+    const char* failure;  // "a write did not succeed"
+};
+
+// Each turn times `base` and then `run` (each returns its seconds and clears `ok` on a failure),
+// so that a change of the machine's load falls on both alike; reported: both medians and the
+// median and worst of the per-turn ratios.
+template <typename Base, typename Run>
+void InTurns(benchmark::State& state, const TTurnNames& names, Base base, Run run)
+{
+    std::vector<double> ratios, baseMs, runMs;
+    for (auto _ : state) {
+        bool ok = true;
+        const double first = base(ok);
+        const double second = run(ok);
+        state.SetIterationTime(second);
+        if (!ok)
+            state.SkipWithError(names.failure);
+        ratios.push_back(second / first);
+        baseMs.push_back(first * 1e3);
+        runMs.push_back(second * 1e3);
+    }
+    state.counters[names.base] = Median(baseMs);
+    state.counters[names.run] = Median(runMs);
+    state.counters["ratio_median"] = Median(ratios);
+    state.counters["ratio_worst"] = *std::max_element(ratios.begin(), ratios.end());
+}

@@ -27,12 +27,6 @@ std::unique_ptr<TSimulatedModule> PacedModule(std::uint32_t serialRate)
     return module;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The read frame out and the whole answer in, less the wire time of both: what the module
 // (here the simulator) and the machine add, which the scan's margin must cover.
 void BM_SimulatorAnswerBeyondWireTime(benchmark::State& state)
@@ -81,15 +75,27 @@ void BM_Scan(benchmark::State& state)
 }
 BENCHMARK(BM_Scan)->Arg(1200)->Arg(9600)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Clears `ok` when a task does not end ok.
+class TAllOk : public TRunSink {
+public:
+    explicit TAllOk(bool& ok) : ok_(ok) {}
+    void Started(std::size_t) override {}
+    void Finished(std::size_t, const TPortOutcome& outcome) override { ok_ = ok_ && outcome.kind == TOutcomeKind::Ok; }
+    void Ended() override {}
+
+private:
+    bool& ok_;
+};
+
 double WriteWithVerify(const std::vector<std::unique_ptr<TSimulatedModule>>& modules, int rateIndex, bool& ok)
 {
     std::vector<std::string> ports;
     for (const auto& module : modules)
         ports.push_back(module->DevicePath());
     const TWriteRequest request{rateIndex, rateIndex, 20, true};
+    TAllOk allOk(ok);
     const auto start = std::chrono::steady_clock::now();
-    RunOnEveryPort(TasksOnPorts(ports, [&](TPortSession& session) { return RunWrite(session, request); }), nullptr,
-                   [&](std::size_t, const TPortOutcome& outcome) { ok = ok && outcome.kind == TOutcomeKind::Ok; });
+    RunOnEveryPort(TasksOnPorts(ports, [&](TPortSession& session) { return RunWrite(session, request); }), {}, allOk);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -105,22 +111,10 @@ void BM_WriteVerifyEightAgainstOne(benchmark::State& state)
     for (int i = 0; i < 8; ++i)
         eight.push_back(PacedModule(serialRate));
 
-    std::vector<double> ratios, oneTimes, eightTimes;
-    for (auto _ : state) {
-        bool ok = true;
-        const double single = WriteWithVerify(one, rateIndex, ok);
-        const double many = WriteWithVerify(eight, rateIndex, ok);
-        state.SetIterationTime(many);
-        if (!ok)
-            state.SkipWithError("a write did not succeed");
-        ratios.push_back(many / single);
-        oneTimes.push_back(single * 1e3);
-        eightTimes.push_back(many * 1e3);
-    }
-    state.counters["one_ms"] = Median(oneTimes);
-    state.counters["eight_ms"] = Median(eightTimes);
-    state.counters["ratio_median"] = Median(ratios);
-    state.counters["ratio_worst"] = *std::max_element(ratios.begin(), ratios.end());
+    InTurns(
+        state, {"one_ms", "eight_ms", "a write did not succeed"},
+        [&](bool& ok) { return WriteWithVerify(one, rateIndex, ok); },
+        [&](bool& ok) { return WriteWithVerify(eight, rateIndex, ok); });
 }
 BENCHMARK(BM_WriteVerifyEightAgainstOne)->Arg(0)->Arg(3)->Iterations(11)->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -3,14 +3,14 @@
 #include <chrono>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "cli/JsonText.h"
 #include "cli/Outcome.h"
 #include "cli/Platform.h"
-#include "cli/PlanProgress.h"
 #include "cli/PlanRowJob.h"
-#include "cli/PortRunner.h"
 #include "cli/PortSelection.h"
+#include "cli/RunOutput.h"
 #include "cli/TerminalText.h"
 #include "protocol/RateTable.h"
 
@@ -83,19 +83,6 @@ std::string PresentRateInWords(const TPlanRow& row)
                          : "present rate found by scan";
 }
 
-// A row whose identity no listed port matched within --wait-port: its port-failed line.
-TPortTask UnlistedTask(const std::string& identity, const TCommandLine& line)
-{
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*line.waitPort).count();
-    const std::string message = "No listed port matched within " + std::to_string(seconds) + " s.";
-    return {identity, [message](TPortSession&) {
-                TPortOutcome outcome;
-                outcome.kind = TOutcomeKind::PortFailed;
-                outcome.message = message;
-                return outcome;
-            }};
-}
-
 // --check: the rows as they would run, one line each.
 int PrintRows(const TPlan& plan, const std::vector<TPlanTarget>& targets, bool json, std::ostream& out)
 {
@@ -121,67 +108,24 @@ int PrintRows(const TPlan& plan, const std::vector<TPlanTarget>& targets, bool j
     return 0;
 }
 
-// How the rows ended so far, for the progress line and the summary.
-struct TRowCounts {
-    std::size_t ok = 0, unchanged = 0, failed = 0, interrupted = 0;
-
-    void Add(TOutcomeKind kind)
-    {
-        switch (kind) {
-        case TOutcomeKind::Ok: ++ok; return;
-        case TOutcomeKind::Unchanged: ++unchanged; return;
-        case TOutcomeKind::ModuleFailed:
-        case TOutcomeKind::PortFailed:
-        case TOutcomeKind::Mismatch: ++failed; return;
-        case TOutcomeKind::Interrupted: ++interrupted; return;
-        }
-    }
-    std::size_t Done() const { return ok + unchanged + failed + interrupted; }
-    std::string Summary() const
-    {
-        return "apply: " + std::to_string(Done()) + " rows: " + std::to_string(ok) + " ok, " +
-               std::to_string(unchanged) + " unchanged, " + std::to_string(failed) + " failed, " +
-               std::to_string(interrupted) + " interrupted";
-    }
-};
-
 int RunPlan(const TPlan& plan, const std::vector<TPlanTarget>& targets, const TCommandLine& line, std::ostream& out,
             std::ostream& errors)
 {
-    const int retries = line.retries;
     std::vector<TPortTask> tasks;
     tasks.reserve(plan.rows.size());
-    TCommandLine rowLine = line;
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-        if (!targets[i].listed) {
-            tasks.push_back(UnlistedTask(targets[i].port, line));
-            continue;
-        }
+        const TPlanRow& row = plan.rows[i];
+        const TPortJob job = [row, retries = line.retries](TPortSession& session) {
+            return RunPlanRow(session, row, retries);
+        };
         // Each row as --port names its port, waiting for it with --wait-port.
-        rowLine.ports = {targets[i].port};
-        tasks.push_back(TasksOnChosenPorts(rowLine, [row = plan.rows[i], retries](TPortSession& session) {
-                            return RunPlanRow(session, row, retries);
-                        }).front());
+        TPortTask task = targets[i].listed ? TaskOnNamedPort(line, targets[i].port, job)
+                                           : NoPortMatchedTask(targets[i].port, *line.waitPort);
+        task.planLine = row.line;
+        task.requested = RequestedBy(row);
+        tasks.push_back(std::move(task));
     }
-
-    TPlanProgress progress(errors, ShowsProgress(line.trace));
-    TRowCounts counts;
-    TRunReport report;
-    report.textInOrder = true;
-    report.starting = [&] { progress.Show(0, tasks.size(), 0); };
-    report.completing = [&](std::size_t index, TPortOutcome& outcome) {
-        // The runner's own outcomes (a port it could not run, a row Ctrl+C stopped) carry the row too.
-        outcome.planLine = plan.rows[index].line;
-        outcome.requested = RequestedBy(plan.rows[index]);
-        counts.Add(outcome.kind);
-        progress.Clear();
-    };
-    report.printed = [&] { progress.Show(counts.Done(), tasks.size(), counts.failed); };
-    report.ended = [&](TLineStream& errorLines) {
-        progress.Clear();
-        errorLines.WriteLine("mt307c: " + counts.Summary());
-    };
-    return RunAndPrint(tasks, line, out, errors, report);
+    return RunAndPrint(tasks, line, out, errors, {.inOrder = true, .progress = true, .summary = true});
 }
 
 int RunApply(const TCommandLine& line, std::ostream& out, std::ostream& errors)

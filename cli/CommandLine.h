@@ -63,7 +63,7 @@ struct TRequirement {
 
 // What a command does once its line is parsed: its lines go to `out`, failures and the trace to
 // `errors`; returns the exit code. A command run on ports builds one task a port (or a plan's
-// row) and hands them to RunAndPrint (cli/PortRunner.h).
+// row) and hands them to RunAndPrint (cli/RunOutput.h).
 using TCommandJob = std::function<int(const TCommandLine& line, std::ostream& out, std::ostream& errors)>;
 
 // One command: the CLI11 registration, the help, the checks after parsing and the dispatch all

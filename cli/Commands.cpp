@@ -8,6 +8,7 @@
 #include "cli/Platform.h"
 #include "cli/PortDescriptionFormat.h"
 #include "cli/PortSelection.h"
+#include "cli/RunOutput.h"
 #include "serial/EComPort.h"
 #include "operations/ModuleState.h"
 #include "operations/ReadOperation.h"

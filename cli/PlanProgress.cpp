@@ -13,12 +13,30 @@ bool ShowsProgress(bool trace)
     return (seam != nullptr && std::string_view(seam) == "1") || StandardErrorIsTerminal();
 }
 
-void TPlanProgress::Show(std::size_t done, std::size_t rows, std::size_t failed)
+void TRowCounts::Add(TOutcomeKind kind)
+{
+    switch (kind) {
+    case TOutcomeKind::Ok: ++ok; return;
+    case TOutcomeKind::Unchanged: ++unchanged; return;
+    case TOutcomeKind::ModuleFailed:
+    case TOutcomeKind::PortFailed:
+    case TOutcomeKind::Mismatch: ++failed; return;
+    case TOutcomeKind::Interrupted: ++interrupted; return;
+    }
+}
+
+std::string TRowCounts::Summary() const
+{
+    return "apply: " + std::to_string(Done()) + " rows: " + std::to_string(ok) + " ok, " + std::to_string(unchanged) +
+           " unchanged, " + std::to_string(failed) + " failed, " + std::to_string(interrupted) + " interrupted";
+}
+
+void TPlanProgress::Show(const TRowCounts& counts, std::size_t rows)
 {
     if (!shown_)
         return;
-    const std::string text = "apply: " + std::to_string(done) + " of " + std::to_string(rows) + " rows done, " +
-                             std::to_string(failed) + " failed";
+    const std::string text = "apply: " + std::to_string(counts.Done()) + " of " + std::to_string(rows) +
+                             " rows done, " + std::to_string(counts.failed) + " failed";
     // Spaces over what is left of a longer line before: no terminal control sequence is needed,
     // which a Windows console would print as it stands.
     const std::size_t pad = width_ > text.size() ? width_ - text.size() : 0;

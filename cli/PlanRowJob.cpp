@@ -11,12 +11,9 @@ TModuleFields FieldsOf(const TPortOutcome& outcome)
     return {outcome.frequency, outcome.channel, outcome.rate};
 }
 
-
-// The row's outcome from what was learnt so far.
-TPortOutcome RowOutcome(TPortOutcome outcome, const TPlanRow& row, const TModuleFields& before, bool changed)
+// The row's outcome from what was learnt so far; the runner adds the row's line and request.
+TPortOutcome RowOutcome(TPortOutcome outcome, const TModuleFields& before, bool changed)
 {
-    outcome.planLine = row.line;
-    outcome.requested = RequestedBy(row);
     outcome.before = before;
     outcome.after = FieldsOf(outcome);
     outcome.changed = changed;
@@ -46,11 +43,11 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
         TScanOutcome found = ScanModule(session, {row.rateIndex, retries});
         before = FieldsOf(found.outcome);
         if (!found.rateIndex)
-            return RowOutcome(found.outcome, row, before, false);
+            return RowOutcome(found.outcome, before, false);
         if (AlreadyHolds(before, row)) {
             found.outcome.kind = TOutcomeKind::Unchanged;
             found.outcome.message += " Nothing to change.";
-            return RowOutcome(found.outcome, row, before, false);
+            return RowOutcome(found.outcome, before, false);
         }
 
         for (int attempt = 0;; ++attempt) {
@@ -60,16 +57,16 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
             writing = false;
             wrote = true;
             if (written.kind == TOutcomeKind::Ok || attempt >= retries || session.Stopping())
-                return RowOutcome(written, row, before, true);
+                return RowOutcome(written, before, true);
 
             // Written again only where a read shows the module does not hold it already.
             found = ScanModule(session, {row.newRateIndex, retries});
             if (found.rateIndex && AlreadyHolds(FieldsOf(found.outcome), row)) {
                 found.outcome.message = written.message + " " + found.outcome.message;
-                return RowOutcome(found.outcome, row, before, true);
+                return RowOutcome(found.outcome, before, true);
             }
             if (!found.rateIndex) {
-                TPortOutcome unknown = RowOutcome(written, row, before, true);
+                TPortOutcome unknown = RowOutcome(written, before, true);
                 unknown.message += " " + found.outcome.message;
                 return unknown;
             }
@@ -77,8 +74,6 @@ TPortOutcome RunPlanRow(TPortSession& session, const TPlanRow& row, int retries)
     } catch (const EComPort& failure) {
         // Before the first write nothing was changed; during one it is not known.
         TPortOutcome failed = PortFailureOutcome(failure);
-        failed.planLine = row.line;
-        failed.requested = RequestedBy(row);
         failed.before = before;
         if (wrote)
             failed.changed = true;

@@ -1,6 +1,7 @@
 #include "cli/PortLog.h"
 
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -51,4 +52,16 @@ std::filesystem::path TPortLogFolder::PathFor(const std::string& port) const
 std::unique_ptr<TPortLog> TPortLogFolder::Open(const std::string& port) const
 {
     return std::make_unique<TPortLog>(PathFor(port));
+}
+
+std::shared_ptr<TPortLog> TRunLogs::Open(std::size_t index, const std::string& port)
+{
+    open_[index] = folder_.Open(port);
+    return open_[index];
+}
+
+void TRunLogs::Close(std::size_t index, const std::string& outcomeLine)
+{
+    if (const std::shared_ptr<TPortLog> log = std::exchange(open_[index], nullptr))
+        log->Line(outcomeLine);
 }

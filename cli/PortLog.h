@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "cli/RunIdentity.h"
 
@@ -36,6 +37,22 @@ public:
 private:
     std::filesystem::path folder_;
     std::string runSuffix_;
+};
+
+// The logs of one run's tasks by their index, each open from its task's start, so that the trace
+// writes into it while the port runs, until its outcome line goes in last. Used on the run's
+// thread alone.
+class TRunLogs {
+public:
+    TRunLogs(const TPortLogFolder& folder, std::size_t tasks) : folder_(folder), open_(tasks) {}
+
+    std::shared_ptr<TPortLog> Open(std::size_t index, const std::string& port);
+    // Nothing for a task that never started.
+    void Close(std::size_t index, const std::string& outcomeLine);
+
+private:
+    const TPortLogFolder& folder_;
+    std::vector<std::shared_ptr<TPortLog>> open_;
 };
 
 class EPortLogFolder : public std::runtime_error {

@@ -1,6 +1,5 @@
 #include "cli/PortRunner.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -9,11 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "cli/Journal.h"
 #include "cli/Platform.h"
 #include "cli/PortLog.h"
-#include "cli/RunIdentity.h"
-#include "cli/Utf8Path.h"
 #include "serial/EComPort.h"
 
 TPortSession::TPortSession(const std::string& port, TTraceLog* trace, const std::string& openAs, TPortLog* log,
@@ -67,10 +63,15 @@ TPortOutcome SystemRefusalOutcome(const std::exception& failure)
     return outcome;
 }
 
+// The one place an outcome is stamped with what its task knows of it: the port, and a plan's row.
 TPortOutcome Named(TPortOutcome outcome, const TPortTask& task)
 {
     outcome.port = task.port;
     outcome.device = DevicePathForPort(task.Opened());
+    if (task.planLine)
+        outcome.planLine = task.planLine;
+    if (task.requested)
+        outcome.requested = task.requested;
     return outcome;
 }
 
@@ -151,9 +152,8 @@ void WorkOn(const std::shared_ptr<TRun>& run, std::size_t index, TTraceLog* trac
 // The run's own thread: starts the tasks, hears them end, and stops the run on Ctrl+C.
 class TRunner {
 public:
-    TRunner(const std::vector<TPortTask>& tasks, const TRunSettings& settings, const TFinishedCall& finished)
-        : run_(std::make_shared<TRun>(tasks)), settings_(settings), finished_(finished), threads_(tasks.size()),
-          logs_(tasks.size())
+    TRunner(const std::vector<TPortTask>& tasks, const TRunSettings& settings, TRunSink& sink)
+        : run_(std::make_shared<TRun>(tasks)), settings_(settings), sink_(sink), threads_(tasks.size())
     {
     }
 
@@ -183,7 +183,7 @@ public:
                 threads_[index].join();
                 --running_;
                 if (!toldAlready[i])
-                    Report(index, std::move(outcome));
+                    Report(index, outcome);
             }
             if (stopNow)
                 ReportInterrupted(abandoned);
@@ -193,6 +193,7 @@ public:
             if (thread.joinable())
                 thread.detach();
         }
+        sink_.Ended();
     }
 
 private:
@@ -206,8 +207,8 @@ private:
             }
             std::shared_ptr<TPortLog> log;
             if (settings_.logs != nullptr)
-                log = settings_.logs->Open(run_->tasks[index].port);
-            logs_[index] = log;
+                log = settings_.logs->Open(index, run_->tasks[index].port);
+            sink_.Started(index);
             try {
                 threads_[index] = settings_.startThread(
                     [run = run_, index, trace = settings_.trace, log] { WorkOn(run, index, trace, log); });
@@ -250,47 +251,20 @@ private:
             Report(next_, Named(InterruptedOutcome(), run_->tasks[next_]));
     }
 
-    void Report(std::size_t index, TPortOutcome outcome)
+    void Report(std::size_t index, const TPortOutcome& outcome)
     {
-        if (const std::shared_ptr<TPortLog> log = std::exchange(logs_[index], nullptr))
-            log->Line(settings_.jsonLogs ? OutcomeJson(outcome) : OutcomeLine(outcome));
         ++reported_;
-        finished_(index, outcome);
+        sink_.Finished(index, outcome);
     }
 
     std::shared_ptr<TRun> run_;
     const TRunSettings& settings_;
-    const TFinishedCall& finished_;
+    TRunSink& sink_;
     std::vector<std::thread> threads_;
-    std::vector<std::shared_ptr<TPortLog>> logs_;  // each until its outcome line is in
     std::size_t next_ = 0;     // the first task not started
     std::size_t running_ = 0;  // threads started and not yet heard to end
     std::size_t reported_ = 0;
 };
-
-// The adapter behind each task's port, as the listing describes it: the journal names it.
-std::vector<TPortDescription> AdaptersOf(const std::vector<TPortTask>& tasks, const TCommandLine& line)
-{
-    const std::vector<TPortDescription> listed = MachinePorts(line);
-    std::vector<TPortDescription> adapters;
-    adapters.reserve(tasks.size());
-    for (const TPortTask& task : tasks) {
-        const std::string device = DevicePathForPort(task.Opened());
-        const auto found = std::find_if(listed.begin(), listed.end(),
-                                        [&](const TPortDescription& port) { return port.device == device; });
-        TPortDescription adapter;
-        if (found != listed.end()) {
-            adapter = *found;
-        } else {
-            adapter.name = task.port;
-            adapter.device = device;
-        }
-        adapters.push_back(std::move(adapter));
-    }
-    return adapters;
-}
-
-constexpr int kUsageExitCode = 2;
 
 }  // namespace
 
@@ -303,74 +277,7 @@ std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const
     return tasks;
 }
 
-void RunOnEveryPort(const std::vector<TPortTask>& tasks, const TRunSettings& settings, const TFinishedCall& finished)
+void RunOnEveryPort(const std::vector<TPortTask>& tasks, const TRunSettings& settings, TRunSink& sink)
 {
-    TRunner(tasks, settings, finished).Run();
-}
-
-void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const TFinishedCall& finished)
-{
-    TRunSettings settings;
-    settings.trace = trace;
-    RunOnEveryPort(tasks, settings, finished);
-}
-
-int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors,
-                const TRunReport& report)
-{
-    const TRunIdentity run = ThisRun();
-    std::optional<TPortLogFolder> logs;
-    std::optional<TJournal> journal;
-    try {
-        if (line.logDir)
-            logs.emplace(PathFromUtf8(*line.logDir), run);
-    } catch (const EPortLogFolder& failure) {
-        errors << "mt307c: --log-dir '" << *line.logDir << "': " << failure.what() << '\n';
-        return kUsageExitCode;
-    }
-    try {
-        if (line.journal)
-            journal.emplace(OpenJournalFile(PathFromUtf8(*line.journal)), run.Id());
-    } catch (const EJournalFile& failure) {
-        errors << "mt307c: --journal '" << *line.journal << "': " << failure.what() << '\n';
-        return kUsageExitCode;
-    }
-    const std::vector<TPortDescription> adapters = journal ? AdaptersOf(tasks, line) : std::vector<TPortDescription>{};
-
-    TLineStream errorLines(errors);
-    TTraceLog trace = line.trace ? TTraceLog(errorLines) : TTraceLog();
-    TOutcomePrinter printer(line.json, out, errorLines, report.textInOrder);
-    TRunSettings settings;
-    settings.trace = line.trace || logs ? &trace : nullptr;
-    settings.logs = logs ? &*logs : nullptr;
-    settings.jsonLogs = line.json;
-    settings.interrupted = InterruptionRequested;
-    std::optional<std::string> journalFailure;
-    if (report.starting)
-        report.starting();
-    RunOnEveryPort(tasks, settings, [&](std::size_t index, const TPortOutcome& ended) {
-        TPortOutcome outcome = ended;
-        if (report.completing)
-            report.completing(index, outcome);
-        if (journal && !journalFailure) {
-            try {
-                journal->Record(outcome, adapters[index]);
-            } catch (const EJournalFile& failure) {
-                journalFailure = failure.what();
-                errorLines.WriteLine("mt307c: --journal '" + *line.journal + "': " + failure.what() +
-                                     "; no further line is recorded");
-            }
-        }
-        printer.Finished(index, outcome);
-        if (report.printed)
-            report.printed();
-    });
-    if (report.ended)
-        report.ended(errorLines);
-    if (InterruptionRequested()) {
-        out << std::flush;
-        errors << std::flush;
-        EndInterruptedRun();
-    }
-    return printer.ExitCode();
+    TRunner(tasks, settings, sink).Run();
 }

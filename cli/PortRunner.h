@@ -3,20 +3,19 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cli/CommandLine.h"
 #include "cli/Outcome.h"
 #include "cli/QueuedSyncTarget.h"
+#include "cli/RunSink.h"
 #include "cli/TraceLog.h"
 #include "serial/TComPort.h"
 
 class TPortLog;
-class TPortLogFolder;
+class TRunLogs;
 
 // A job ended because the run was interrupted (Ctrl+C) before it could finish.
 class EInterrupted : public std::runtime_error {
@@ -86,6 +85,10 @@ struct TPortTask {
     std::string port;
     TPortJob job;
     std::string openAs = {};  // the device path opened under `port`'s name; empty: the name's own
+    // A plan's row: what every outcome of the task carries, the runner's own (a thread refused,
+    // Ctrl+C) as much as the job's.
+    std::optional<int> planLine = {};
+    std::optional<TModuleFields> requested = {};
 
     // What is opened: `openAs` when given, else `port`.
     const std::string& Opened() const { return openAs.empty() ? port : openAs; }
@@ -94,16 +97,13 @@ struct TPortTask {
 // The same job on each of `ports`, in their order.
 std::vector<TPortTask> TasksOnPorts(const std::vector<std::string>& ports, const TPortJob& job);
 
-using TFinishedCall = std::function<void(std::size_t index, const TPortOutcome& outcome)>;
-
 // How many ports run at once: enough that a rack of 32 takes the time of one, few enough that
 // tens of thousands of ports stay within the threads and descriptors a process may have.
 inline constexpr std::size_t kPortsAtOnce = 64;
 
 struct TRunSettings {
-    TTraceLog* trace = nullptr;                  // --trace; null for none
-    const TPortLogFolder* logs = nullptr;  // --log-dir; null for none
-    bool jsonLogs = false;                       // the port logs' outcome lines as JSON
+    TTraceLog* trace = nullptr;  // --trace; null for none
+    TRunLogs* logs = nullptr;    // --log-dir: each task's log, opened as it starts; null for none
     std::size_t portsAtOnce = kPortsAtOnce;
     // Polled while the run waits: true once Ctrl+C has come.
     std::function<bool()> interrupted = [] { return false; };
@@ -115,31 +115,12 @@ struct TRunSettings {
 
 // Runs the tasks, each on a thread and a session of its own and up to `portsAtOnce` at a time,
 // the rest started as others end, so that a port that fails or waits out its time-outs holds
-// up no other. A port's device is let go of as soon as its job ends, before `finished` hears
-// of it. `finished` runs on the calling thread, once per task with its index, in the order the
-// tasks end; the call returns when all have.
+// up no other. A task's log is opened as it starts. A port's device is let go of as soon as its
+// job ends, before `sink` hears of it. `sink` hears on the calling thread, of each outcome
+// stamped with the task's port, device and row; the call returns when it has heard the end.
 //
 // Once `interrupted` says so, no task starts and no write begins: the writes under way are
 // waited for, and every other task is at once `interrupted`. The threads of those that were in
 // an exchange are left to it; the caller then ends the process (EndInterruptedRun) while
 // `trace` still lives.
-void RunOnEveryPort(const std::vector<TPortTask>& tasks, const TRunSettings& settings, const TFinishedCall& finished);
-void RunOnEveryPort(const std::vector<TPortTask>& tasks, TTraceLog* trace, const TFinishedCall& finished);
-
-// What a command adds to RunAndPrint's output (apply: its rows' fields, progress and summary).
-struct TRunReport {
-    bool textInOrder = false;  // readable lines in the tasks' order too, not as each ends
-    std::function<void()> starting;  // once nothing can refuse the run, before the first task
-    // Each outcome before it is recorded or printed, on the calling thread.
-    std::function<void(std::size_t index, TPortOutcome& outcome)> completing;
-    std::function<void()> printed;  // after each outcome's lines
-    std::function<void(TLineStream& errors)> ended;  // after the last, also before Ctrl+C ends the program
-};
-
-// RunOnEveryPort with the line's output: each outcome printed as it ends (TOutcomePrinter), the
-// trace on `errors` with --trace, a log per port with --log-dir and a line per port in the
-// journal with --journal. A log folder or journal that cannot be used is wrong usage before any
-// port is opened. Returns the highest exit code of the tasks; after Ctrl+C it ends the program
-// once every line is out.
-int RunAndPrint(const std::vector<TPortTask>& tasks, const TCommandLine& line, std::ostream& out, std::ostream& errors,
-                const TRunReport& report = {});
+void RunOnEveryPort(const std::vector<TPortTask>& tasks, const TRunSettings& settings, TRunSink& sink);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cli/Platform.h"
+#include "cli/PortFilter.h"
 #include "serial/EComPort.h"
 
 namespace {
@@ -36,20 +37,6 @@ TCommandLineError NoneChosen(const TCommandLine& line)
     return TCommandLineError(option + ": no listed port matches " + FiltersInWords(line));
 }
 
-// The filter's task when no port matched in the time: a port-failed line under the filter's words.
-TPortTask UnmatchedTask(const TCommandLine& line)
-{
-    const std::string seconds = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*line.waitPort).count());
-    const std::string message = "No listed port matched within " + seconds + " s.";
-    return {FiltersInWords(line), [message](TPortSession&) {
-                TPortOutcome outcome;
-                outcome.kind = TOutcomeKind::PortFailed;
-                outcome.message = message;
-                return outcome;
-            },
-            {}};
-}
-
 TPortJob OpeningFirst(const TCommandLine& line, const TPortJob& job)
 {
     if (!line.waitPort)
@@ -76,13 +63,28 @@ std::vector<TPortDescription> ChosenListedPorts(const TCommandLine& line)
     return chosen;
 }
 
+TPortTask TaskOnNamedPort(const TCommandLine& line, const std::string& port, const TPortJob& job)
+{
+    return {port, OpeningFirst(line, job), OpenedAs(line, port)};
+}
+
+TPortTask NoPortMatchedTask(const std::string& shownAs, std::chrono::milliseconds waited)
+{
+    const std::string seconds = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+    return {shownAs, [message = "No listed port matched within " + seconds + " s."](TPortSession&) {
+                TPortOutcome outcome;
+                outcome.kind = TOutcomeKind::PortFailed;
+                outcome.message = message;
+                return outcome;
+            }};
+}
+
 std::vector<TPortTask> TasksOnChosenPorts(const TCommandLine& line, const TPortJob& job)
 {
-    const TPortJob run = OpeningFirst(line, job);
     std::vector<TPortTask> tasks;
     if (!line.ports.empty()) {
         for (const std::string& port : line.ports)
-            tasks.push_back({port, run, OpenedAs(line, port)});
+            tasks.push_back(TaskOnNamedPort(line, port, job));
         return tasks;
     }
     std::vector<TPortDescription> chosen = Passing(line, MachinePorts(line));
@@ -92,12 +94,12 @@ std::vector<TPortTask> TasksOnChosenPorts(const TCommandLine& line, const TPortJ
             chosen = Passing(line, MachinePorts(line));
         }
         if (chosen.empty())
-            return {UnmatchedTask(line)};
+            return {NoPortMatchedTask(FiltersInWords(line), *line.waitPort)};
     }
     if (chosen.empty())
         throw NoneChosen(line);
     for (const TPortDescription& port : chosen)
-        tasks.push_back({port.name, run, OpenedAs(line, port.name)});
+        tasks.push_back(TaskOnNamedPort(line, port.name, job));
     return tasks;
 }
 
@@ -105,15 +107,19 @@ TIdentityMatch ResolveIdentity(const TCommandLine& line, const std::vector<TPort
                                TIdentityKey key, const std::string& value)
 {
     TIdentityMatch match;
-    const std::string device = key == TIdentityKey::Port ? DeviceIdentity(line, value) : std::string();
-    for (const TPortDescription& port : listing) {
-        bool named = false;
-        switch (key) {
-        case TIdentityKey::Port: named = DeviceIdentity(line, port.name) == device; break;
-        case TIdentityKey::Serial: named = !port.serial.empty() && port.serial == value; break;
-        case TIdentityKey::Location: named = !port.location.empty() && WildcardMatches(value, port.location); break;
+    if (key == TIdentityKey::Port) {
+        const std::string device = DeviceIdentity(line, value);
+        for (const TPortDescription& port : listing) {
+            if (DeviceIdentity(line, port.name) == device)
+                match.ports.push_back(port);
         }
-        if (named)
+        return match;
+    }
+    // A serial or a location names its adapters as --port-filter's key of that name picks them.
+    const TPortFilterKey filterKey = key == TIdentityKey::Serial ? TPortFilterKey::Serial : TPortFilterKey::Location;
+    const std::vector<TPortFilter> filter{{filterKey, value, {}}};
+    for (const TPortDescription& port : listing) {
+        if (PortPasses(filter, port))
             match.ports.push_back(port);
     }
     return match;

@@ -19,6 +19,14 @@ inline constexpr std::chrono::milliseconds kWaitPortPoll{100};
 // With --wait-port each port's open is also tried again while it fails (busy, or not there yet).
 std::vector<TPortTask> TasksOnChosenPorts(const TCommandLine& line, const TPortJob& job);
 
+// The task of `job` on `port` as --port names one: opened under the line's device folder, and
+// with --wait-port its open tried again while it fails.
+TPortTask TaskOnNamedPort(const TCommandLine& line, const std::string& port, const TPortJob& job);
+
+// The task of what no listed port matched within `waited` (--wait-port), shown as `shownAs`:
+// its one port-failed line says so.
+TPortTask NoPortMatchedTask(const std::string& shownAs, std::chrono::milliseconds waited);
+
 // The listed ports the line's filters (or --all-ports) choose, in the list's order; wrong usage
 // when the filters choose none. For `ports`, which opens nothing.
 std::vector<TPortDescription> ChosenListedPorts(const TCommandLine& line);
@@ -31,7 +39,7 @@ struct TIdentityMatch {
 };
 
 // The listed ports `value` names: by `port` the one of that device (as DeviceIdentity compares
-// them), by `serial` exactly, by `location` as a --port-filter pattern.
+// them), by `serial` and by `location` as --port-filter's key of that name picks them.
 TIdentityMatch ResolveIdentity(const TCommandLine& line, const std::vector<TPortDescription>& listing,
                                TIdentityKey key, const std::string& value);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "protocol/ChannelPlan.h"
 #include "protocol/Frames.h"
+#include "tests/cli/FileLines.h"
 #include "tests/cli/Mt307cProcess.h"
 #include "tests/cli/OutcomeCases.h"
 #include "tests/cli/SimulatedModules.h"
@@ -385,6 +387,60 @@ TEST(Apply, CtrlCTellsEveryRowAndTheSummary)
         << process.Errors();
     for (const auto& module : modules)
         EXPECT_TRUE(PortIsFree(module->DevicePath()));
+}
+
+// After Ctrl+C each row is the one outcome in its log, its journal line and its output line,
+// with the row's line and request in each: the runner's own outcomes are stamped before any
+// of them hears of it.
+TEST(Apply, CtrlCLeavesTheSameRowInTheLogTheJournalAndTheOutput)
+{
+    std::vector<std::unique_ptr<TSimulatedModule>> modules;
+    std::string plan = "port,channel,new_rate\n";
+    for (int i = 0; i < 2; ++i) {
+        modules.push_back(StartModule(1200, 5));
+        modules.back()->SetFault(Fault::Silent);
+        plan += modules.back()->DevicePath() + "," + std::to_string(7 + i) + ",1200\n";
+    }
+    const TTemporaryFolder folder;
+    const auto logs = folder.Path() / "logs";
+    const auto journal = folder.Path() / "run.jsonl";
+    TMt307cProcess process({"apply", "--plan", WritePlan(folder, plan), "--json", "--retries", "20", "--log-dir",
+                            logs.string(), "--journal", journal.string()});
+    for (const auto& module : modules)
+        ASSERT_TRUE(module->WaitForFrames(1, 5s));
+    process.Interrupt();
+    EXPECT_EQ(process.Finish(10s), 128 + SIGINT);
+
+    std::map<std::string, std::string> printed;  // by port
+    for (const std::string& line : process.OutputLines())
+        printed[ParseJsonLine(line)["port"]] = line;
+    ASSERT_EQ(printed.size(), 2u) << process.Output();
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const json line = ParseJsonLine(printed[modules[i]->DevicePath()]);
+        EXPECT_EQ(line["outcome"], "interrupted");
+        EXPECT_EQ(line["plan_line"], i + 2);
+        EXPECT_EQ(line["requested"], Fields(static_cast<int>(7 + i), 1200));
+    }
+
+    std::map<std::string, std::vector<std::string>> logged;  // each log's outcome lines (the trace's are not JSON)
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        for (const std::string& line : LinesOfFile(entry.path())) {
+            if (line.starts_with("{"))
+                logged[ParseJsonLine(line)["port"]].push_back(line);
+        }
+    }
+    ASSERT_EQ(logged.size(), 2u);
+    for (const auto& [port, lines] : logged)
+        EXPECT_EQ(lines, std::vector<std::string>{printed[port]}) << port;
+
+    const std::vector<std::string> recorded = LinesOfFile(journal);
+    ASSERT_EQ(recorded.size(), 2u);
+    for (const std::string& entry : recorded) {
+        const json fields = ParseJsonLine(entry);
+        const json line = ParseJsonLine(printed[fields["port"]]);
+        for (const auto& [key, value] : line.items())
+            EXPECT_EQ(fields[key], value) << key << " in " << entry;
+    }
 }
 
 // A faulty plan is wrong usage naming the file, the line and the column, and nothing is opened.

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/PortRunner.h"
@@ -35,14 +36,51 @@ TPortOutcome OkOutcome()
     return outcome;
 }
 
+// What a run tells, checked as it is told: on the run's own thread, a task started at most once
+// and before its end, each task's end once, and the run's end once, after the last.
+class TToldSink : public TRunSink {
+public:
+    explicit TToldSink(std::size_t tasks) : started(tasks, false) {}
+
+    void Started(std::size_t index) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), runThread_);
+        EXPECT_FALSE(ended) << "task " << index << " started after the run's end";
+        EXPECT_FALSE(started.at(index)) << "task " << index << " started twice";
+        EXPECT_EQ(told.count(index), 0u) << "task " << index << " started after its end";
+        started.at(index) = true;
+    }
+    void Finished(std::size_t index, const TPortOutcome& outcome) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), runThread_);
+        EXPECT_FALSE(ended) << "task " << index << " told after the run's end";
+        EXPECT_TRUE(told.emplace(index, outcome).second) << "task " << index << " told twice";
+        order.push_back(index);
+    }
+    void Ended() override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), runThread_);
+        EXPECT_FALSE(ended) << "the run's end told twice";
+        EXPECT_EQ(told.size(), started.size()) << "the run's end told before every task's";
+        ended = true;
+    }
+
+    std::vector<bool> started;
+    std::map<std::size_t, TPortOutcome> told;
+    std::vector<std::size_t> order;
+    bool ended = false;
+
+private:
+    std::thread::id runThread_ = std::this_thread::get_id();
+};
+
 std::map<std::size_t, TPortOutcome> RunAll(const std::vector<TPortTask>& tasks, const TRunSettings& settings)
 {
-    std::map<std::size_t, TPortOutcome> told;
-    RunOnEveryPort(tasks, settings, [&](std::size_t index, const TPortOutcome& outcome) {
-        EXPECT_TRUE(told.emplace(index, outcome).second) << "task " << index << " told twice";
-    });
-    EXPECT_EQ(told.size(), tasks.size());
-    return told;
+    TToldSink sink(tasks.size());
+    RunOnEveryPort(tasks, settings, sink);
+    EXPECT_EQ(sink.told.size(), tasks.size());
+    EXPECT_TRUE(sink.ended);
+    return sink.told;
 }
 
 TEST(PortRunner, RunsNoMoreThanItsBoundAtOnceAndEveryTaskOnce)
@@ -88,6 +126,41 @@ TEST(PortRunner, AThreadThatCannotBeStartedIsThatPortsFailure)
         EXPECT_EQ(outcome.kind, index == 2 ? TOutcomeKind::PortFailed : TOutcomeKind::Ok) << index;
     }
     EXPECT_NE(told.at(2).message.find("thread"), std::string::npos) << told.at(2).message;
+}
+
+// The runner's own outcomes carry a plan's row as the job's do: a thread the system refused, a
+// task Ctrl+C gave up while it ran and one it stopped before its start. A task with no row (a
+// read's, a write's) is given none.
+TEST(PortRunner, EveryOutcomeCarriesItsTasksRow)
+{
+    auto tasks = TasksOnPorts(PortNames(4), [](TPortSession&) { return OkOutcome(); });
+    for (const std::size_t index : {0u, 1u, 3u}) {
+        tasks[index].planLine = static_cast<int>(index) + 2;
+        tasks[index].requested = TModuleFields{418500000, 10, 9600};
+    }
+    TRunSettings settings;
+    settings.portsAtOnce = 1;
+    settings.interrupted = [] { return true; };  // Ctrl+C as soon as the run first waits
+    bool refused = false;
+    settings.startThread = [&refused](std::function<void()> body) {
+        if (!std::exchange(refused, true))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+        return std::thread(std::move(body));
+    };
+    const auto told = RunAll(tasks, settings);
+    EXPECT_EQ(told.at(0).kind, TOutcomeKind::PortFailed);
+    EXPECT_EQ(told.at(2).kind, TOutcomeKind::Interrupted);
+    EXPECT_EQ(told.at(3).kind, TOutcomeKind::Interrupted);
+    for (const auto& [index, outcome] : told) {
+        EXPECT_EQ(outcome.port, tasks[index].port);
+        EXPECT_EQ(outcome.planLine, tasks[index].planLine) << index;
+        ASSERT_EQ(outcome.requested.has_value(), tasks[index].requested.has_value()) << index;
+        if (outcome.requested) {
+            EXPECT_EQ(outcome.requested->channel, 10) << index;
+            EXPECT_EQ(outcome.requested->frequency, 418500000u) << index;
+            EXPECT_EQ(outcome.requested->rate, 9600u) << index;
+        }
+    }
 }
 
 // A gate a job waits at until the test opens it.
@@ -160,14 +233,15 @@ TEST(PortRunner, CtrlCWaitsForWritesUnderWayAndTellsEveryOtherTaskInterrupted)
         std::this_thread::sleep_for(100ms);  // the run has seen it and stopped
         scene->writeMayEnd.Open();
     });
-    std::vector<std::size_t> order;
-    std::map<std::size_t, TPortOutcome> told;
-    RunOnEveryPort(tasks, settings, [&](std::size_t index, const TPortOutcome& outcome) {
-        order.push_back(index);
-        told.emplace(index, outcome);
-    });
+    TToldSink sink(tasks.size());
+    RunOnEveryPort(tasks, settings, sink);
+    const std::vector<std::size_t>& order = sink.order;
+    const std::map<std::size_t, TPortOutcome>& told = sink.told;
 
     ASSERT_EQ(told.size(), tasks.size());
+    EXPECT_TRUE(sink.ended);
+    for (std::size_t index = 0; index < tasks.size(); ++index)
+        EXPECT_EQ(sink.started[index], index < 2) << "task " << index << ": only the two that ran are started";
     EXPECT_EQ(told.at(0).kind, TOutcomeKind::Ok) << "the write under way keeps its outcome";
     for (std::size_t index = 1; index < tasks.size(); ++index) {
         EXPECT_EQ(told.at(index).kind, TOutcomeKind::Interrupted) << index;
