@@ -116,8 +116,7 @@ TIdentityMatch ResolveIdentity(const TCommandLine& line, const std::vector<TPort
         return match;
     }
     // A serial or a location names its adapters as --port-filter's key of that name picks them.
-    const TPortFilterKey filterKey = key == TIdentityKey::Serial ? TPortFilterKey::Serial : TPortFilterKey::Location;
-    const std::vector<TPortFilter> filter{{filterKey, value, {}}};
+    const std::vector<TPortFilter> filter{{key == TIdentityKey::Serial ? "serial" : "location", value, {}}};
     for (const TPortDescription& port : listing) {
         if (PortPasses(filter, port))
             match.ports.push_back(port);
