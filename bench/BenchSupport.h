@@ -47,6 +47,12 @@ struct TBenchLine {
     }
 };
 
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Iteration times as ratios to a floor; reported as the median and the worst.
 class TRatioSamples {
 public:
@@ -63,22 +69,15 @@ public:
     {
         if (ratios_.empty())
             return;
-        std::sort(ratios_.begin(), ratios_.end());
         state.counters["floor_ms"] = floor_ * 1e3;
-        state.counters["ratio_median"] = ratios_[ratios_.size() / 2];
-        state.counters["ratio_worst"] = ratios_.back();
+        state.counters["ratio_median"] = Median(ratios_);
+        state.counters["ratio_worst"] = *std::max_element(ratios_.begin(), ratios_.end());
     }
 
 private:
     double floor_;
     std::vector<double> ratios_;
 };
-
-inline double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The counters of InTurns: each of its two timings' median, named; and what a failed turn says.
 struct TTurnNames {

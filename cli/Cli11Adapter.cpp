@@ -10,11 +10,6 @@ namespace {
 // What CLI11 stores for a flag given bare ("--verify"); anything else was given as "--verify=X".
 const std::string kBareFlag = "true";
 
-std::string OptionOf(const std::string& argument)
-{
-    return argument.starts_with("--") ? argument.substr(0, argument.find('=')) : argument;
-}
-
 // The option registered under `name` by the program or any command; null for none.
 const CLI::Option* RegisteredOption(const CLI::App& app, const std::string& name)
 {
@@ -77,6 +72,11 @@ void RefuseFlagValues(const CLI::App& command, const std::vector<std::string>& a
 }
 
 }  // namespace
+
+std::string OptionOf(const std::string& argument)
+{
+    return argument.starts_with("--") ? argument.substr(0, argument.find('=')) : argument;
+}
 
 void RegisterOption(CLI::App& command, const TOptionRow& row)
 {

@@ -23,5 +23,8 @@ void ParseWithCli11(CLI::App& app, const std::vector<std::string>& arguments);
 std::vector<std::string> GivenTexts(const CLI::App& command, const std::string& name);
 bool WasGiven(const CLI::App& command, const std::string& name);
 
+// The option an argument names: "--rate" of "--rate=1200"; anything else as it stands.
+std::string OptionOf(const std::string& argument);
+
 // The option registered under `name` on the program or any of its commands.
 bool AnyCommandTakes(const CLI::App& app, const std::string& name);

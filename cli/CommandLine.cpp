@@ -88,7 +88,7 @@ std::vector<TOptionRow> OptionsOf(const TCommandRow& row)
 // The first argument a command did not take, said the way a user can act on.
 [[noreturn]] void RefuseExtra(const CLI::App& app, const CLI::App& command, const std::string& extra)
 {
-    const std::string option = extra.starts_with("--") ? extra.substr(0, extra.find('=')) : extra;
+    const std::string option = OptionOf(extra);
     if (extra.starts_with("-") && AnyCommandTakes(app, option))
         throw TCommandLineError(option + ": not an option of " + command.get_name());
     throw TCommandLineError("'" + extra + "': unknown option");

@@ -34,15 +34,11 @@ std::string BandInWords()
 // `words` under "  --name VALUE", wrapped at the help's width.
 std::string HelpLines(const std::string& head, const std::string& words)
 {
+    // A head too long for its column stands on a line of its own, as --port-filter's does.
     std::string text = "  " + head;
-    std::size_t column = text.size();
-    if (column + 1 > kHelpIndent) {
-        text += "\n" + std::string(kHelpIndent, ' ');
-        column = kHelpIndent;
-    } else {
-        text += std::string(kHelpIndent - column, ' ');
-        column = kHelpIndent;
-    }
+    text += text.size() + 1 > kHelpIndent ? "\n" + std::string(kHelpIndent, ' ')
+                                          : std::string(kHelpIndent - text.size(), ' ');
+    std::size_t column = kHelpIndent;
     bool first = true;
     for (std::size_t start = 0; start < words.size();) {
         std::size_t end = words.find(' ', start);
